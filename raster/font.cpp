@@ -1,0 +1,2 @@
+#include "raster/font.h"
+const Glyph FontTable[128] = {};

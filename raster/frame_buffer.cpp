@@ -1,0 +1,2 @@
+#include "raster/frame_buffer.h"
+unsigned char* FrameBuffer = nullptr;

@@ -1,0 +1,2 @@
+#include "scene/projection.h"
+void projectVertex(int, int) {}
