@@ -8,7 +8,6 @@
 // Calling-convention markers: empty on x86-64 Linux, where there is only one convention.
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 typedef int BOOL;
 typedef unsigned char BYTE;

@@ -1,0 +1,260 @@
+// Device contexts, pixel formats, rendering contexts and the buffer swap of the simulated desktop.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sim/sim_state.h"
+
+using namespace sim;
+
+static const uintptr_t deviceContextBase = 0x100000;
+static const uintptr_t renderingContextBase = 0x200000;
+
+// The formats this desktop offers: index 1 double-buffered, index 2 single-buffered.
+struct PixelFormat {
+    DWORD flags;
+    BYTE colourBits;
+    BYTE depthBits;
+};
+static const PixelFormat pixelFormats[] = {
+    {PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, 24, 24},
+    {PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL, 24, 24},
+};
+static const int pixelFormatCount = 2;
+
+static int lastShownWindow = 0;
+static std::vector<unsigned char> stashedImage;  // the shown image of a window since destroyed
+static int stashedWidth = 0;
+static int stashedHeight = 0;
+static std::vector<unsigned char> shownTopFirst;
+static unsigned char lastTransferBytes[320 * 240 * 3];
+static int lastTransferSize = -1;
+
+HDC sim::deviceContextOf(int windowNumber) {
+    return reinterpret_cast<HDC>(deviceContextBase + static_cast<uintptr_t>(windowNumber));
+}
+
+WindowRecord* sim::windowOfDeviceContext(HDC deviceContext, int* number) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(deviceContext);
+    if (value <= deviceContextBase || value >= renderingContextBase) {
+        return nullptr;
+    }
+    const int windowNumber = static_cast<int>(value - deviceContextBase);
+    WindowRecord* window = liveWindow(windowHandleOf(windowNumber));
+    if (number != nullptr) {
+        *number = windowNumber;
+    }
+    return window;
+}
+
+static GlContext* contextOf(HGLRC context) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(context);
+    std::vector<GlContext>& contexts = desktop().contexts;
+    if (value <= renderingContextBase || value > renderingContextBase + contexts.size()) {
+        return nullptr;
+    }
+    GlContext& record = contexts[value - renderingContextBase - 1];
+    return record.alive ? &record : nullptr;
+}
+
+GlContext* sim::currentGl() {
+    const int number = desktop().currentContext;
+    return number == 0 ? nullptr : &desktop().contexts[static_cast<size_t>(number - 1)];
+}
+
+WindowRecord* sim::currentTarget() {
+    if (currentGl() == nullptr) {
+        return nullptr;
+    }
+    return liveWindow(windowHandleOf(desktop().currentDrawable));
+}
+
+void sim::noteShown(int windowNumber) { lastShownWindow = windowNumber; }
+
+void sim::keepShownImage(WindowRecord& window) {
+    if (&window != liveWindow(windowHandleOf(lastShownWindow))) {
+        return;
+    }
+    stashedImage.swap(window.frontBuffer);
+    stashedWidth = window.bufferWidth;
+    stashedHeight = window.bufferHeight;
+    lastShownWindow = -1;
+}
+
+const unsigned char* sim::shownImage(int* width, int* height) {
+    const unsigned char* bottomFirst = nullptr;
+    if (WindowRecord* window = liveWindow(windowHandleOf(lastShownWindow))) {
+        bottomFirst = window->frontBuffer.data();
+        *width = window->bufferWidth;
+        *height = window->bufferHeight;
+    } else if (lastShownWindow == -1) {
+        bottomFirst = stashedImage.data();
+        *width = stashedWidth;
+        *height = stashedHeight;
+    }
+    if (bottomFirst == nullptr) {
+        return nullptr;
+    }
+    // GL keeps row 0 at the bottom; a person reads the top row first.
+    const size_t rowBytes = static_cast<size_t>(*width) * 3;
+    shownTopFirst.resize(rowBytes * static_cast<size_t>(*height));
+    for (int row = 0; row < *height; ++row) {
+        std::memcpy(&shownTopFirst[static_cast<size_t>(row) * rowBytes],
+                    bottomFirst + static_cast<size_t>(*height - 1 - row) * rowBytes, rowBytes);
+    }
+    return shownTopFirst.data();
+}
+
+const unsigned char* sim::lastTransfer(int* size) {
+    *size = lastTransferSize;
+    return lastTransferSize < 0 ? nullptr : lastTransferBytes;
+}
+
+void sim::notifyTransferStored(const unsigned char* bytes, int width, int height) {
+    const int size = std::min(width * height * 3, static_cast<int>(sizeof lastTransferBytes));
+    std::memcpy(lastTransferBytes, bytes, static_cast<size_t>(size));
+    lastTransferSize = size;
+    notifyTransfer(bytes, width, height);
+}
+
+HDC WINAPI GetDC(HWND window) {
+    const bool fails = enter(opGetDC);
+    WindowRecord* record = liveWindow(window);
+    HDC deviceContext = nullptr;
+    if (!fails && record != nullptr) {
+        record->deviceContextHeld = true;
+        deviceContext = deviceContextOf(windowNumberOf(window));
+    }
+    trace("GetDC(window %d) -> %p", windowNumberOf(window), static_cast<void*>(deviceContext));
+    return deviceContext;
+}
+
+int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
+    const bool fails = enter(opReleaseDC);
+    int number = 0;
+    WindowRecord* record = windowOfDeviceContext(deviceContext, &number);
+    int result = 0;
+    if (!fails && record != nullptr && number == windowNumberOf(window) && record->deviceContextHeld) {
+        record->deviceContextHeld = false;
+        result = 1;
+    }
+    trace("ReleaseDC(window %d, %p) -> %d", windowNumberOf(window), static_cast<void*>(deviceContext), result);
+    return result;
+}
+
+int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    const bool fails = enter(opChoosePixelFormat);
+    int format = 0;
+    if (!fails && windowOfDeviceContext(deviceContext, nullptr) != nullptr && descriptor != nullptr &&
+        (descriptor->dwFlags & PFD_SUPPORT_OPENGL) && descriptor->iPixelType == PFD_TYPE_RGBA) {
+        format = (descriptor->dwFlags & PFD_DOUBLEBUFFER) ? 1 : 2;
+    }
+    trace("ChoosePixelFormat(%p, flags 0x%x, colour %d, depth %d) -> %d", static_cast<void*>(deviceContext),
+          descriptor != nullptr ? descriptor->dwFlags : 0u, descriptor != nullptr ? descriptor->cColorBits : 0,
+          descriptor != nullptr ? descriptor->cDepthBits : 0, format);
+    return format;
+}
+
+BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
+    (void)descriptor;
+    const bool fails = enter(opSetPixelFormat);
+    WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
+    // A window's format can be set once only.
+    const bool ok = !fails && window != nullptr && format >= 1 && format <= pixelFormatCount && window->pixelFormat == 0;
+    if (ok) {
+        window->pixelFormat = format;
+    }
+    trace("SetPixelFormat(%p, %d) -> %d", static_cast<void*>(deviceContext), format, ok ? 1 : 0);
+    return ok ? TRUE : FALSE;
+}
+
+static GlState defaultGlState() {
+    GlState state = {};
+    state.clearDepth = 1.0;
+    state.depthFunc = 0x0201;   // GL_LESS
+    state.shadeModel = 0x1D01;  // GL_SMOOTH
+    state.zoomX = 1.0f;
+    state.zoomY = 1.0f;
+    return state;
+}
+
+HGLRC WINAPI wglCreateContext(HDC deviceContext) {
+    const bool fails = enter(opwglCreateContext);
+    WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
+    HGLRC context = nullptr;
+    if (!fails && window != nullptr && window->pixelFormat != 0) {
+        GlContext record = {};
+        record.alive = true;
+        record.pixelFormat = window->pixelFormat;
+        record.state = defaultGlState();
+        record.matrixMode = 0x1700;  // GL_MODELVIEW
+        desktop().contexts.push_back(record);
+        context = reinterpret_cast<HGLRC>(renderingContextBase + desktop().contexts.size());
+    }
+    trace("wglCreateContext(%p) -> %p", static_cast<void*>(deviceContext), static_cast<void*>(context));
+    return context;
+}
+
+static void releaseCurrent() {
+    Desktop& state = desktop();
+    if (GlContext* context = currentGl()) {
+        state.lastState = context->state;
+        state.haveLastState = true;
+    }
+    state.currentContext = 0;
+    state.currentDrawable = 0;
+}
+
+BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
+    const bool fails = enter(opwglMakeCurrent);
+    BOOL result = FALSE;
+    if (!fails && context == nullptr) {
+        releaseCurrent();
+        result = TRUE;
+    } else if (!fails) {
+        int number = 0;
+        WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
+        GlContext* record = contextOf(context);
+        if (window != nullptr && record != nullptr && window->pixelFormat == record->pixelFormat) {
+            releaseCurrent();
+            desktop().currentContext = static_cast<int>(reinterpret_cast<uintptr_t>(context) - renderingContextBase);
+            desktop().currentDrawable = number;
+            result = TRUE;
+        }
+    }
+    trace("wglMakeCurrent(%p, %p) -> %d", static_cast<void*>(deviceContext), static_cast<void*>(context), result);
+    return result;
+}
+
+BOOL WINAPI wglDeleteContext(HGLRC context) {
+    const bool fails = enter(opwglDeleteContext);
+    GlContext* record = contextOf(context);
+    BOOL result = FALSE;
+    if (!fails && record != nullptr) {
+        // A context still current is released first.
+        if (record == currentGl()) {
+            releaseCurrent();
+        }
+        record->alive = false;
+        result = TRUE;
+    }
+    trace("wglDeleteContext(%p) -> %d", static_cast<void*>(context), result);
+    return result;
+}
+
+BOOL WINAPI SwapBuffers(HDC deviceContext) {
+    const bool fails = enter(opSwapBuffers);
+    int number = 0;
+    WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
+    const bool shows = !fails && window != nullptr && window->pixelFormat != 0 &&
+                       (pixelFormats[window->pixelFormat - 1].flags & PFD_DOUBLEBUFFER);
+    if (shows) {
+        std::copy(window->backBuffer.begin(), window->backBuffer.end(), window->frontBuffer.begin());
+        noteShown(number);
+    }
+    trace("SwapBuffers(%p) -> %d", static_cast<void*>(deviceContext), shows ? 1 : 0);
+    // Every call ends the drawing of a pass, window or not.
+    desktop().passesSwapped += 1;
+    desktop().swapPending = true;
+    notifySwap();
+    return shows ? TRUE : FALSE;
+}

@@ -1,0 +1,231 @@
+// Windows of the simulated desktop: created hidden at the asked rectangle, sent their creation,
+// size and move messages before the call returns, shown, moved and destroyed.
+#include "platform/sim/sim_state.h"
+
+using namespace sim;
+
+WindowRecord* sim::liveWindow(HWND window) {
+    const int number = windowNumberOf(window);
+    std::vector<WindowRecord>& windows = desktop().windows;
+    if (number < 1 || number > static_cast<int>(windows.size()) || !windows[number - 1].alive) {
+        return nullptr;
+    }
+    return &windows[number - 1];
+}
+
+LRESULT sim::sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* record = liveWindow(window);
+    if (record == nullptr) {
+        return 0;
+    }
+    WNDPROC procedure = desktop().classes[record->classIndex].procedure;
+    trace("  -> window %d: message 0x%04x (0x%llx, 0x%llx)", windowNumberOf(window), message,
+          static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
+    return procedure(window, message, wParam, lParam);
+}
+
+static int clientWidth(const WindowRecord& window) { return window.rect.right - window.rect.left; }
+static int clientHeight(const WindowRecord& window) { return window.rect.bottom - window.rect.top; }
+
+void sim::sizeBuffers(WindowRecord& window) {
+    const int width = clientWidth(window) > 0 ? clientWidth(window) : 0;
+    const int height = clientHeight(window) > 0 ? clientHeight(window) : 0;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    window.backBuffer.assign(pixels * 3, 0);
+    window.depthBuffer.assign(pixels, 1.0f);
+    window.frontBuffer.assign(pixels * 3, 0);
+    window.bufferWidth = width;
+    window.bufferHeight = height;
+}
+
+static void sendSizeAndMove(HWND window, RECT rect) {
+    sendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+    sendToWindow(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    enter(opAdjustWindowRectEx);
+    // Windows here are never framed by the platform, so the outer rectangle is the client area.
+    trace("AdjustWindowRectEx(%d,%d,%d,%d, 0x%x, %d, 0x%x) -> 1", rect->left, rect->top, rect->right, rect->bottom,
+          style, menu, exStyle);
+    return TRUE;
+}
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    (void)parent, (void)menu, (void)instance, (void)param;
+    const bool fails = enter(opCreateWindowExA);
+    const int classIndex = classIndexOf(className);
+    trace("CreateWindowExA(0x%x, \"%s\", \"%s\", 0x%x, %d, %d, %dx%d)", exStyle, className != nullptr ? className : "",
+          windowName != nullptr ? windowName : "", style, x, y, width, height);
+    if (fails || classIndex < 0) {
+        trace("CreateWindowExA -> null");
+        return nullptr;
+    }
+    WindowRecord record = {};
+    record.alive = true;
+    record.classIndex = classIndex;
+    record.style = style;
+    record.rect = RECT{x, y, x + width, y + height};
+    sizeBuffers(record);
+    desktop().windows.push_back(std::move(record));
+    const int number = static_cast<int>(desktop().windows.size());
+    HWND window = windowHandleOf(number);
+    trace("CreateWindowExA -> window %d", number);
+    // A procedure that answers -1 to its creation message refuses the window.
+    if (sendToWindow(window, WM_CREATE, 0, 0) == -1) {
+        desktop().windows[number - 1].alive = false;
+        return nullptr;
+    }
+    sendSizeAndMove(window, desktop().windows[number - 1].rect);
+    if (style & WS_VISIBLE) {
+        ShowWindow(window, SW_SHOW);
+    }
+    return window;
+}
+
+static void activate(int number) {
+    Desktop& state = desktop();
+    if (state.activeWindow == number) {
+        return;
+    }
+    if (state.activeWindow != 0) {
+        sendToWindow(windowHandleOf(state.activeWindow), WM_ACTIVATE, WA_INACTIVE, 0);
+    }
+    state.activeWindow = number;
+    sendToWindow(windowHandleOf(number), WM_ACTIVATE, WA_ACTIVE, 0);
+}
+
+static int giveFocus(int number) {
+    Desktop& state = desktop();
+    const int previous = state.focusWindow;
+    if (previous != number) {
+        if (previous != 0) {
+            sendToWindow(windowHandleOf(previous), WM_KILLFOCUS, static_cast<WPARAM>(number), 0);
+        }
+        state.focusWindow = number;
+        sendToWindow(windowHandleOf(number), WM_SETFOCUS, static_cast<WPARAM>(previous), 0);
+    }
+    return previous;
+}
+
+BOOL WINAPI ShowWindow(HWND window, int showCommand) {
+    enter(opShowWindow);
+    WindowRecord* record = liveWindow(window);
+    trace("ShowWindow(window %d, %d)", windowNumberOf(window), showCommand);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    const BOOL wasVisible = record->visible ? TRUE : FALSE;
+    const bool show = showCommand != SW_HIDE;
+    if (show != record->visible) {
+        record->visible = show;
+        sendToWindow(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    }
+    if (show) {
+        activate(windowNumberOf(window));
+        giveFocus(windowNumberOf(window));
+    }
+    return wasVisible;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND window) {
+    enter(opSetForegroundWindow);
+    trace("SetForegroundWindow(window %d)", windowNumberOf(window));
+    if (liveWindow(window) == nullptr) {
+        return FALSE;
+    }
+    activate(windowNumberOf(window));
+    return TRUE;
+}
+
+HWND WINAPI SetFocus(HWND window) {
+    enter(opSetFocus);
+    trace("SetFocus(window %d)", windowNumberOf(window));
+    if (liveWindow(window) == nullptr) {
+        return nullptr;
+    }
+    return windowHandleOf(giveFocus(windowNumberOf(window)));
+}
+
+BOOL WINAPI DestroyWindow(HWND window) {
+    const bool fails = enter(opDestroyWindow);
+    WindowRecord* record = liveWindow(window);
+    trace("DestroyWindow(window %d) -> %d", windowNumberOf(window), (!fails && record != nullptr) ? 1 : 0);
+    if (fails || record == nullptr) {
+        return FALSE;
+    }
+    const int number = windowNumberOf(window);
+    Desktop& state = desktop();
+    if (state.activeWindow == number) {
+        sendToWindow(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        state.activeWindow = 0;
+    }
+    if (state.focusWindow == number) {
+        sendToWindow(window, WM_KILLFOCUS, 0, 0);
+        state.focusWindow = 0;
+    }
+    sendToWindow(window, WM_DESTROY, 0, 0);
+    sendToWindow(window, WM_NCDESTROY, 0, 0);
+    record = &state.windows[number - 1];  // the procedure may have created windows meanwhile
+    keepShownImage(*record);
+    record->alive = false;
+    record->visible = false;
+    record->deviceContextHeld = false;
+    record->backBuffer = std::vector<unsigned char>();
+    record->depthBuffer = std::vector<float>();
+    record->frontBuffer = std::vector<unsigned char>();
+    if (state.currentDrawable == number) {
+        state.currentDrawable = 0;  // the context stays current, with nothing to draw into
+    }
+    return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    enter(opMoveWindow);
+    WindowRecord* record = liveWindow(window);
+    trace("MoveWindow(window %d, %d, %d, %dx%d, %d)", windowNumberOf(window), x, y, width, height, repaint);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    const bool resized = width != clientWidth(*record) || height != clientHeight(*record);
+    record->rect = RECT{x, y, x + width, y + height};
+    if (resized) {
+        sizeBuffers(*record);
+    }
+    sendSizeAndMove(window, record->rect);
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
+    enter(opGetWindowRect);
+    const WindowRecord* record = liveWindow(window);
+    if (record == nullptr || rect == nullptr) {
+        trace("GetWindowRect(window %d) -> 0", windowNumberOf(window));
+        return FALSE;
+    }
+    *rect = record->rect;
+    trace("GetWindowRect(window %d) -> %d,%d,%d,%d", windowNumberOf(window), rect->left, rect->top, rect->right,
+          rect->bottom);
+    return TRUE;
+}
+
+// The default handling: a close request destroys the window; the close, screen-saver and
+// monitor-power commands act; everything else answers 0.
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    enter(opDefWindowProcA);
+    trace("DefWindowProcA(window %d, 0x%04x, 0x%llx)", windowNumberOf(window), message,
+          static_cast<unsigned long long>(wParam));
+    (void)lParam;
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+    } else if (message == WM_SYSCOMMAND) {
+        const WPARAM command = wParam & 0xFFF0;
+        if (command == SC_CLOSE) {
+            sendToWindow(window, WM_CLOSE, 0, 0);
+        } else if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) {
+            desktop().screenSaverStarts += 1;
+        }
+    }
+    return 0;
+}
