@@ -1,5 +1,108 @@
 #include "scene/rotation.h"
+
+#include <cmath>
+
 RotationScratch rotationScratch = {};
-void rotateVertex(float, float, float, float, float, float) {}
-float planarAngle(float, float, float, float) { return 0.0f; }
-void updateRadii() {}
+
+// Degrees to radians: the double nearest to 3.141592653 / 180.
+static const double degreesToRadians = 0.017453292516666667;
+
+// The reference point from which each in-plane direction is measured.
+static const float planeReference = 1000.0f;
+
+// Square root of a single-precision sum, taken in double and converted back at once.
+static inline float floatRoot(float sum) { return static_cast<float>(std::sqrt(static_cast<double>(sum))); }
+
+// Radians to degrees with pi as 3.141592653: multiply by 180 first, then divide.
+static inline double toDegrees(double radians) { return radians * 180.0 / 3.141592653; }
+
+void updateRadii() {
+    RotationScratch& s = rotationScratch;
+    s.planarRadius = floatRoot(s.absX * s.absX + s.absY * s.absY);
+    s.spatialRadius = floatRoot(s.planarRadius * s.planarRadius + s.absZ * s.absZ);
+}
+
+float planarAngle(float originX, float originY, float pointX, float pointY) {
+    // The offset from the point back to the origin; the quadrant tests are written for it.
+    const float dx = originX - pointX;
+    const float dy = originY - pointY;
+    const float adx = std::fabs(dx);
+    const float ady = std::fabs(dy);
+    if (adx == 0.0f && ady == 0.0f) {
+        return 0.0f;
+    }
+    const float r = floatRoot(adx * adx + ady * ady);
+    const double q = static_cast<double>(adx / r);
+    // Only the inverse function the row's column names is evaluated.
+    const bool nearerX = adx > ady;
+    if (dx <= 0.0f && dy <= 0.0f) {
+        return static_cast<float>(nearerX ? 90.0 - toDegrees(std::acos(q)) : toDegrees(std::asin(q)));
+    }
+    if (dx <= 0.0f && dy > 0.0f) {
+        return static_cast<float>(nearerX ? toDegrees(std::acos(q)) + 90.0 : 180.0 - toDegrees(std::asin(q)));
+    }
+    if (dx > 0.0f && dy > 0.0f) {
+        return static_cast<float>(nearerX ? 270.0 - toDegrees(std::acos(q)) : toDegrees(std::asin(q)) + 180.0);
+    }
+    if (dx > 0.0f && dy <= 0.0f) {
+        return static_cast<float>(nearerX ? toDegrees(std::acos(q)) + 270.0 : 360.0 - toDegrees(std::asin(q)));
+    }
+    // Only a difference that is not a number fails every test.
+    return -1.0f;
+}
+
+// The angle sum in single precision, widened, then converted to radians in double.
+static inline double turnRadians(float direction, float viewAngle) {
+    return static_cast<double>(direction + viewAngle) * degreesToRadians;
+}
+
+// Sine and cosine in double, each converted to single before the single-precision product.
+static inline float scaledSine(double t, float radius) { return static_cast<float>(std::sin(t)) * radius; }
+static inline float scaledCosine(double t, float radius) { return static_cast<float>(std::cos(t)) * radius; }
+
+static inline void spinTurn(float spinAngle) {
+    RotationScratch& s = rotationScratch;
+    s.absX = std::fabs(s.x);
+    s.absY = std::fabs(s.y);
+    s.absZ = 0.0f;
+    updateRadii();
+    s.angleXY = planarAngle(planeReference, planeReference, planeReference + s.x, planeReference + s.y);
+    const double t = turnRadians(s.angleXY, spinAngle);
+    s.x = scaledSine(t, s.spatialRadius);
+    s.y = scaledCosine(t, s.spatialRadius);
+}
+
+static inline void columnTurn(float columnAngle) {
+    RotationScratch& s = rotationScratch;
+    s.absX = std::fabs(s.x);
+    s.absY = 0.0f;
+    s.absZ = std::fabs(s.z);
+    updateRadii();
+    s.angleXZ = planarAngle(planeReference, planeReference, planeReference + s.x, planeReference + s.z);
+    const double t = turnRadians(s.angleXZ, columnAngle);
+    s.x = scaledSine(t, s.spatialRadius);
+    s.z = scaledCosine(t, s.spatialRadius);
+}
+
+static inline void rowTurn(float rowAngle) {
+    RotationScratch& s = rotationScratch;
+    s.absX = 0.0f;
+    s.absY = std::fabs(s.y);
+    s.absZ = std::fabs(s.z);
+    updateRadii();
+    s.angleYZ = planarAngle(planeReference, planeReference, planeReference + s.y, planeReference + s.z);
+    const double t = turnRadians(s.angleYZ, rowAngle);
+    s.y = scaledSine(t, s.spatialRadius);
+    s.z = scaledCosine(t, s.spatialRadius);
+}
+
+void rotateVertex(float x, float y, float z, float columnAngle, float rowAngle, float spinAngle) {
+    RotationScratch& s = rotationScratch;
+    s.x = x;
+    s.y = y;
+    s.z = z;
+    // The order is fixed: spin, then column, then row, each on the values the one before left.
+    spinTurn(spinAngle);
+    columnTurn(columnAngle);
+    rowTurn(rowAngle);
+}
