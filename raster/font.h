@@ -5,4 +5,8 @@
 // of eight cells, "0" dark and anything else lit. Codes without a glyph hold a short placeholder.
 typedef const char* Glyph;
 
-extern const Glyph FontTable[128];
+constexpr int fontEntries = 128;
+constexpr int glyphLength = 64;
+constexpr int glyphRowLength = 8;
+
+extern const Glyph FontTable[fontEntries];
