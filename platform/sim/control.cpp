@@ -100,6 +100,8 @@ void notifySwap() {
 
 int currentPass() { return desktop().pass; }
 
+int swapCount() { return desktop().passesSwapped; }
+
 // A pass ends with its window keys, after its swap, so a key held "during pass P" is seen by
 // every test of pass P. The next pass begins with its pointer reading; the one pointer reading
 // that still belongs to the swapped pass is the M move's, which directly follows a held M.

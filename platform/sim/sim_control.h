@@ -36,6 +36,7 @@ void setSwapHook(SwapHook hook, void* user);
 
 // Looking at the run.
 int currentPass();
+int swapCount();
 int liveWindows();
 int heldDeviceContexts();
 int liveContexts();

@@ -1,0 +1,41 @@
+# Shared by the scripts: install missing Debian packages, configure and build.
+# Sourced, not run.
+
+# Installs the named Debian packages that are not installed yet, as root or through sudo.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing Debian packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "error: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  if [ -z "${TARNIVE_APT_UPDATED:-}" ]; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    export TARNIVE_APT_UPDATED=1
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs: the compiler, CMake, GL and GLU headers, GoogleTest.
+TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libgtest-dev libgmock-dev)
+
+# configure_and_build BUILD_DIR [CMAKE_ARGS...]
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$TARNIVE_ROOT" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+TARNIVE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

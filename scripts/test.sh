@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test with CTest, then builds the tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the unit and scenario layers under them.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$TARNIVE_ROOT"
+
+TEST_PACKAGES=("${TARNIVE_BUILD_PACKAGES[@]}")
+ensure_packages "${TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+
+echo "== build (build/) and all tests"
+configure_and_build build -DBUILD_TESTING=ON
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build with sanitizers (build-sanitize/) and the unit and scenario tests"
+configure_and_build build-sanitize -DBUILD_TESTING=ON -DTARNIVE_SANITIZE=ON
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|scenario"
