@@ -60,6 +60,14 @@ int ChildRun::firstIndex(const std::string& fragment) const {
     return -1;
 }
 
+int ChildRun::countAfter(const std::string& fragment, int index) const {
+    int total = 0;
+    for (size_t at = static_cast<size_t>(index + 1); at < lines.size(); ++at) {
+        total += lines[at].find(fragment) != std::string::npos ? 1 : 0;
+    }
+    return total;
+}
+
 ChildRun runInChild(const std::function<int(FILE* out)>& body) {
     ChildRun run;
     int channel[2];

@@ -18,6 +18,8 @@ struct ChildRun {
     // How many lines contain the fragment.
     int firstIndex(const std::string& fragment) const;
     // The index of the first line containing the fragment, or -1.
+    int countAfter(const std::string& fragment, int index) const;
+    // How many lines after line `index` contain the fragment.
 };
 
 ChildRun runInChild(const std::function<int(FILE* out)>& body);
