@@ -28,7 +28,7 @@ ensure_packages() {
 }
 
 # What every build needs: the compiler, CMake, GL and GLU headers, GoogleTest.
-TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libgtest-dev libgmock-dev)
+TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libgtest-dev libgmock-dev zlib1g-dev)
 
 # configure_and_build BUILD_DIR [CMAKE_ARGS...]
 configure_and_build() {
