@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "buffers.h"
+#include "reference_scene.h"
 #include "scene/scene_draw.h"
 #include "scene/vertex_table.h"
 
@@ -162,6 +163,42 @@ TEST(SceneTransform, LeavesUnusedRecordsAlone) {
     for (const Vertex* v : {&vertexAt(0, 8), &vertexAt(110, 0), &vertexAt(10, 1)}) {
         EXPECT_EQ(v->rotatedX, 4.0f);
         EXPECT_EQ(v->projectedRow, 8);
+    }
+}
+
+TEST(SceneTransform, EveryDrawnVertexMatchesTheReferenceToTheBit) {
+    // The reference lists the 308 drawn records in the order cube, inner cloud, outer cloud.
+    takeBuffersAndClear();
+    initCubeCorners();
+    fillStarClouds();
+    std::vector<Vertex*> records;
+    for (int slot = 0; slot < 8; ++slot) {
+        records.push_back(&vertexAt(0, slot));
+    }
+    for (int object = 10; object <= 109; ++object) {
+        records.push_back(&vertexAt(object, 0));
+    }
+    for (int object = 200; object <= 399; ++object) {
+        records.push_back(&vertexAt(object, 0));
+    }
+    const std::vector<reference::Point> model = reference::referenceModel();
+    ASSERT_EQ(model.size(), records.size());
+    const ViewAngles angleSets[] = {{0, 0, 1}, {180, 180, 1}, {358.875f, 360, 0}, {3.37500024f, 1.50000012f, 360},
+                                    {-7.5f, 1e4f, 123}, {123.456f, 78.9f, 271}};
+    for (const ViewAngles& angles : angleSets) {
+        viewAngles = angles;
+        transformScene();
+        for (size_t i = 0; i < model.size(); ++i) {
+            const reference::Point p = reference::rotate(model[i], angles.columnAngle, angles.rowAngle, angles.spinAngle);
+            const Vertex& v = *records[i];
+            ASSERT_EQ(std::memcmp(&v.rotatedX, &p.x, sizeof p.x), 0) << i << " x " << v.rotatedX << " " << p.x;
+            ASSERT_EQ(std::memcmp(&v.rotatedY, &p.y, sizeof p.y), 0) << i << " y " << v.rotatedY << " " << p.y;
+            ASSERT_EQ(std::memcmp(&v.rotatedZ, &p.z, sizeof p.z), 0) << i << " z " << v.rotatedZ << " " << p.z;
+            if (p.z < 100.0f) {
+                EXPECT_EQ(v.projectedColumn, reference::projectedColumn(p)) << i;
+                EXPECT_EQ(v.projectedRow, reference::projectedRow(p)) << i;
+            }
+        }
     }
 }
 
