@@ -33,25 +33,33 @@ static int32_t mapOffset(uint32_t offset, int32_t extent, float scale) {
     return truncateMapping(quotient * scale);
 }
 
-int32_t cursorColumn(HWND window) {
-    POINT pointer = {0, 0};
-    RECT rect = {0, 0, 0, 0};
+// The pointer's screen position and the window's outer rectangle, both read afresh; without a
+// window the rectangle stays empty.
+static void measure(HWND window, POINT& pointer, RECT& rect) {
+    pointer = POINT{0, 0};
+    rect = RECT{0, 0, 0, 0};
     GetCursorPos(&pointer);
     GetWindowRect(window, &rect);
-    const int32_t width = static_cast<int32_t>(static_cast<uint32_t>(rect.right) - static_cast<uint32_t>(rect.left));
-    const uint32_t offset = static_cast<uint32_t>(pointer.x) - static_cast<uint32_t>(rect.left);
-    return mapOffset(offset, width, 320.0f);
+}
+
+// The difference a - b of two screen coordinates, wrapped as an unsigned 32-bit integer.
+static uint32_t wrappedDifference(LONG a, LONG b) { return static_cast<uint32_t>(a) - static_cast<uint32_t>(b); }
+
+int32_t cursorColumn(HWND window) {
+    POINT pointer;
+    RECT rect;
+    measure(window, pointer, rect);
+    const int32_t width = static_cast<int32_t>(wrappedDifference(rect.right, rect.left));
+    return mapOffset(wrappedDifference(pointer.x, rect.left), width, 320.0f);
 }
 
 int32_t cursorRow(HWND window) {
-    POINT pointer = {0, 0};
-    RECT rect = {0, 0, 0, 0};
-    GetCursorPos(&pointer);
-    GetWindowRect(window, &rect);
-    const int32_t height = static_cast<int32_t>(static_cast<uint32_t>(rect.bottom) - static_cast<uint32_t>(rect.top));
+    POINT pointer;
+    RECT rect;
+    measure(window, pointer, rect);
+    const int32_t height = static_cast<int32_t>(wrappedDifference(rect.bottom, rect.top));
     // Measured upward from the bottom edge.
-    const uint32_t offset = static_cast<uint32_t>(rect.bottom) - static_cast<uint32_t>(pointer.y);
-    return mapOffset(offset, height, 240.0f);
+    return mapOffset(wrappedDifference(rect.bottom, pointer.y), height, 240.0f);
 }
 
 void readPointer() {
