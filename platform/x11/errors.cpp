@@ -1,0 +1,51 @@
+// Our own X error handlers. Xlib's defaults end the process on any protocol error; here an error
+// only makes the operation that caused it report failure, and a lost server ends the process
+// with one clear line and status 1.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/x11/x11_layer.h"
+
+namespace x11 {
+
+namespace {
+
+bool errorSeen = false;
+unsigned long lastErrorSerial = 0;
+
+int recordProtocolError(Display*, XErrorEvent* error) {
+    errorSeen = true;
+    if (error->serial > lastErrorSerial) {
+        lastErrorSerial = error->serial;
+    }
+    return 0;
+}
+
+int reportLostServer(Display* lost) {
+    std::fprintf(stderr, "tarnive: lost the connection to the X display \"%s\"\n", DisplayString(lost));
+    return 0;
+}
+
+void exitAfterLostServer(Display*, void*) {
+    // _exit: exit handlers of the libraries would talk to the server that is gone.
+    std::fflush(stderr);
+    _exit(1);
+}
+
+}  // namespace
+
+void installErrorHandlers() {
+    XSetErrorHandler(recordProtocolError);
+    XSetIOErrorHandler(reportLostServer);
+    XSetIOErrorExitHandler(display, exitAfterLostServer, nullptr);
+}
+
+unsigned long beginErrorTrap() { return NextRequest(display); }
+
+bool endErrorTrap(unsigned long firstSerial) {
+    XSync(display, False);
+    return !(errorSeen && lastErrorSerial >= firstSerial);
+}
+
+}  // namespace x11

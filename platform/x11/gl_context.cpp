@@ -1,0 +1,264 @@
+// Device contexts, pixel formats and rendering contexts over GLX 1.3.
+//
+// A pixel format is an index (from 1) into the layer's list of the screen's GLX frame-buffer
+// configs that draw to windows in RGBA. X fixes a window's visual when it is created, so
+// SetPixelFormat re-creates the still unmapped X window with the config's visual.
+#include <GL/glx.h>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/x11/x11_layer.h"
+
+namespace x11 {
+
+namespace {
+
+struct PixelFormat {
+    GLXFBConfig config;
+    Visual* visual;
+    int visualDepth;
+    int visualClass;
+    bool doubleBuffer;
+    bool slow;
+    int colourBits;
+    int alphaBits;
+    int depthBits;
+    int stencilBits;
+    int accumBits;
+    int samples;
+};
+
+struct RenderingContext {
+    GLXContext context;
+    int pixelFormat;
+};
+
+std::vector<PixelFormat> pixelFormats;
+bool pixelFormatsRead = false;
+std::map<HDC, HWND> deviceContexts;
+std::map<HGLRC, RenderingContext> renderingContexts;
+HGLRC currentContext = nullptr;
+uintptr_t nextDeviceContext = 0x20000;
+uintptr_t nextRenderingContext = 0x30000;
+
+int configAttribute(GLXFBConfig config, int attribute) {
+    int value = 0;
+    glXGetFBConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+bool drawsRgbaToWindows(GLXFBConfig config) {
+    return (configAttribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) &&
+           (configAttribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) && configAttribute(config, GLX_X_RENDERABLE) &&
+           configAttribute(config, GLX_VISUAL_ID) != 0 && !configAttribute(config, GLX_STEREO);
+}
+
+void addPixelFormat(GLXFBConfig config) {
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    if (visual == nullptr) {
+        return;
+    }
+    if (visual->c_class == TrueColor || visual->c_class == DirectColor) {
+        pixelFormats.push_back(PixelFormat{
+            config, visual->visual, visual->depth, visual->c_class, configAttribute(config, GLX_DOUBLEBUFFER) != 0,
+            configAttribute(config, GLX_CONFIG_CAVEAT) == GLX_SLOW_CONFIG,
+            configAttribute(config, GLX_RED_SIZE) + configAttribute(config, GLX_GREEN_SIZE) +
+                configAttribute(config, GLX_BLUE_SIZE),
+            configAttribute(config, GLX_ALPHA_SIZE), configAttribute(config, GLX_DEPTH_SIZE),
+            configAttribute(config, GLX_STENCIL_SIZE),
+            configAttribute(config, GLX_ACCUM_RED_SIZE) + configAttribute(config, GLX_ACCUM_GREEN_SIZE) +
+                configAttribute(config, GLX_ACCUM_BLUE_SIZE) + configAttribute(config, GLX_ACCUM_ALPHA_SIZE),
+            configAttribute(config, GLX_SAMPLES)});
+    }
+    XFree(visual);
+}
+
+// Read once: the list (and so every index) stays the same for the whole run.
+void readPixelFormats() {
+    if (pixelFormatsRead) {
+        return;
+    }
+    pixelFormatsRead = true;
+    int errorBase = 0;
+    int eventBase = 0;
+    if (!glXQueryExtension(display, &errorBase, &eventBase)) {
+        return;
+    }
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
+    for (int index = 0; index < count; ++index) {
+        if (drawsRgbaToWindows(configs[index])) {
+            addPixelFormat(configs[index]);
+        }
+    }
+    if (configs != nullptr) {
+        XFree(configs);
+    }
+}
+
+int shortfall(int granted, int asked) { return granted < asked ? asked - granted : 0; }
+int excess(int granted, int asked) { return granted > asked ? granted - asked : 0; }
+
+// Lower is closer. The screen's own depth in TrueColor comes first (32-bit ARGB visuals would
+// composite the window's alpha), then the most colour, then the least of what was not asked for.
+std::tuple<int, int, int, int, int, int, int, int, int, int> distance(const PixelFormat& format,
+                                                                    const PIXELFORMATDESCRIPTOR& asked) {
+    const bool doubleAsked = (asked.dwFlags & PFD_DOUBLEBUFFER) != 0;
+    return std::make_tuple(format.slow ? 1 : 0, format.visualDepth != DefaultDepth(display, DefaultScreen(display)),
+                           format.visualClass != TrueColor, format.doubleBuffer != doubleAsked,
+                           shortfall(format.colourBits, asked.cColorBits), -format.colourBits,
+                           excess(format.alphaBits, asked.cAlphaBits) + shortfall(format.alphaBits, asked.cAlphaBits),
+                           format.depthBits - asked.cDepthBits,
+                           excess(format.stencilBits, asked.cStencilBits) + excess(format.accumBits, asked.cAccumBits),
+                           format.samples);
+}
+
+bool acceptable(const PixelFormat& format, const PIXELFORMATDESCRIPTOR& asked) {
+    const bool doubleAsked = (asked.dwFlags & PFD_DOUBLEBUFFER) != 0;
+    return (format.doubleBuffer || !doubleAsked) && format.depthBits >= asked.cDepthBits &&
+           format.stencilBits >= asked.cStencilBits;
+}
+
+WindowRecord* windowOfDeviceContext(HDC deviceContext) {
+    const auto entry = deviceContexts.find(deviceContext);
+    return entry == deviceContexts.end() ? nullptr : findWindow(entry->second);
+}
+
+bool releaseCurrentContext() {
+    if (currentContext == nullptr) {
+        return true;
+    }
+    const unsigned long firstSerial = beginErrorTrap();
+    const bool released = glXMakeContextCurrent(display, None, None, nullptr);
+    currentContext = nullptr;
+    return endErrorTrap(firstSerial) && released;
+}
+
+}  // namespace
+
+void releaseWindowGl(WindowRecord& window) {
+    if (window.deviceContext != nullptr) {
+        deviceContexts.erase(window.deviceContext);
+        window.deviceContext = nullptr;
+    }
+}
+
+}  // namespace x11
+
+using x11::WindowRecord;
+
+HDC WINAPI GetDC(HWND window) {
+    WindowRecord* record = x11::findWindow(window);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    // The class keeps its own device context: every GetDC of the window returns the same one.
+    if (record->deviceContext == nullptr) {
+        record->deviceContext = reinterpret_cast<HDC>(x11::nextDeviceContext);
+        x11::nextDeviceContext += 0x10;
+        x11::deviceContexts[record->deviceContext] = window;
+    }
+    return record->deviceContext;
+}
+
+int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
+    const auto entry = x11::deviceContexts.find(deviceContext);
+    return (entry != x11::deviceContexts.end() && entry->second == window) ? 1 : 0;
+}
+
+int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    if (x11::windowOfDeviceContext(deviceContext) == nullptr || descriptor == nullptr ||
+        descriptor->iPixelType != PFD_TYPE_RGBA) {
+        return 0;
+    }
+    x11::readPixelFormats();
+    int best = 0;
+    for (size_t index = 0; index < x11::pixelFormats.size(); ++index) {
+        const x11::PixelFormat& format = x11::pixelFormats[index];
+        if (x11::acceptable(format, *descriptor) &&
+            (best == 0 || x11::distance(format, *descriptor) < x11::distance(x11::pixelFormats[best - 1], *descriptor))) {
+            best = static_cast<int>(index) + 1;
+        }
+    }
+    return best;
+}
+
+BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
+    WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
+    x11::readPixelFormats();
+    if (window == nullptr || window->pixelFormat != 0 || format < 1 ||
+        format > static_cast<int>(x11::pixelFormats.size())) {
+        return FALSE;
+    }
+    const x11::PixelFormat& chosen = x11::pixelFormats[format - 1];
+    if (chosen.visual != window->visual && !x11::recreateXWindow(*window, chosen.visual, chosen.visualDepth)) {
+        return FALSE;
+    }
+    window->pixelFormat = format;
+    return TRUE;
+}
+
+HGLRC WINAPI wglCreateContext(HDC deviceContext) {
+    const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
+    if (window == nullptr || window->pixelFormat == 0) {
+        return nullptr;
+    }
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    const GLXContext context = glXCreateNewContext(x11::display, x11::pixelFormats[window->pixelFormat - 1].config,
+                                                   GLX_RGBA_TYPE, nullptr, True);
+    if (!x11::endErrorTrap(firstSerial) || context == nullptr) {
+        if (context != nullptr) {
+            glXDestroyContext(x11::display, context);
+        }
+        return nullptr;
+    }
+    const HGLRC handle = reinterpret_cast<HGLRC>(x11::nextRenderingContext);
+    x11::nextRenderingContext += 0x10;
+    x11::renderingContexts[handle] = x11::RenderingContext{context, window->pixelFormat};
+    return handle;
+}
+
+BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
+    if (context == nullptr) {
+        return x11::releaseCurrentContext() ? TRUE : FALSE;
+    }
+    const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
+    const auto entry = x11::renderingContexts.find(context);
+    if (window == nullptr || entry == x11::renderingContexts.end() || entry->second.pixelFormat != window->pixelFormat) {
+        return FALSE;
+    }
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    const bool made = glXMakeContextCurrent(x11::display, window->xWindow, window->xWindow, entry->second.context);
+    if (!x11::endErrorTrap(firstSerial) || !made) {
+        return FALSE;
+    }
+    x11::currentContext = context;
+    return TRUE;
+}
+
+BOOL WINAPI wglDeleteContext(HGLRC context) {
+    const auto entry = x11::renderingContexts.find(context);
+    if (entry == x11::renderingContexts.end()) {
+        return FALSE;
+    }
+    // A current context is released first, as on the original platform.
+    if (x11::currentContext == context && !x11::releaseCurrentContext()) {
+        return FALSE;
+    }
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    glXDestroyContext(x11::display, entry->second.context);
+    x11::renderingContexts.erase(entry);
+    return x11::endErrorTrap(firstSerial) ? TRUE : FALSE;
+}
+
+BOOL WINAPI SwapBuffers(HDC deviceContext) {
+    const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
+    if (window == nullptr || window->pixelFormat == 0) {
+        return FALSE;
+    }
+    // No error trap here: a round trip per frame would cost more than the rest of the layer.
+    glXSwapBuffers(x11::display, window->xWindow);
+    return TRUE;
+}

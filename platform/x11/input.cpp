@@ -1,0 +1,323 @@
+// Keys, mouse buttons and the pointer, system-wide whichever window has the focus.
+//
+// Asking the server is a round trip per question, and a pass of the program asks about a dozen.
+// So the layer keeps the state itself: it seeds it with one query, then follows XInput 2's raw
+// key and button events, which the server sends to every client that selected them on the root
+// window whatever the focus or grabs. Each question first reads whatever the server has sent,
+// so the answer is the server's state as of that moment. Raw events carry no pointer position:
+// a raw motion only marks the position stale, and the next GetCursorPos asks the server once.
+// Events carry the serial of the last request the server had handled, which tells whether a
+// query's answer already included them.
+#include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/x11/x11_layer.h"
+
+namespace x11 {
+
+namespace {
+
+bool rawInput = false;  // XInput 2.1 or later: raw events reach us whatever the focus
+int inputOpcode = 0;
+
+char keyBits[32];                      // one bit per keycode, the layout of XQueryKeymap
+unsigned long keySeedSerial = 0;
+bool physicalButtonDown[256];          // raw events report buttons before the pointer mapping
+unsigned char logicalButtonOf[256];    // physical button -> logical button
+unsigned long buttonSeedSerial = 0;
+
+int pointerRootX = 0;
+int pointerRootY = 0;
+bool pointerStale = true;
+unsigned long pointerQuerySerial = 0;
+
+std::vector<unsigned int> keycodesOfVirtualKey[256];
+int virtualKeyOfKey[256];
+
+int cursorDisplayCount = 0;
+Cursor invisibleCursor = None;
+Cursor arrowCursor = None;
+
+int virtualKeyOfKeysym(KeySym keysym) {
+    if (keysym >= XK_a && keysym <= XK_z) {
+        return static_cast<int>('A' + (keysym - XK_a));
+    }
+    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9)) {
+        return static_cast<int>(keysym);
+    }
+    if (keysym >= XK_F1 && keysym <= XK_F12) {
+        return static_cast<int>(VK_F1 + (keysym - XK_F1));
+    }
+    switch (keysym) {
+        case XK_Escape:
+            return VK_ESCAPE;
+        case XK_Return:
+        case XK_KP_Enter:
+            return VK_RETURN;
+        case XK_space:
+            return VK_SPACE;
+        default:
+            return 0;
+    }
+}
+
+// Which keycodes stand for each virtual key, from the first two levels of the keyboard map.
+void readKeyboardMapping() {
+    for (auto& keycodes : keycodesOfVirtualKey) {
+        keycodes.clear();
+    }
+    std::memset(virtualKeyOfKey, 0, sizeof virtualKeyOfKey);
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
+                                          &perKeycode);
+    for (int keycode = minKeycode; keysyms != nullptr && keycode <= maxKeycode; ++keycode) {
+        for (int level = 0; level < perKeycode && level < 2; ++level) {
+            const int virtualKey = virtualKeyOfKeysym(keysyms[(keycode - minKeycode) * perKeycode + level]);
+            if (virtualKey == 0 || virtualKeyOfKey[keycode] == virtualKey) {
+                continue;
+            }
+            keycodesOfVirtualKey[virtualKey].push_back(static_cast<unsigned int>(keycode));
+            if (virtualKeyOfKey[keycode] == 0) {
+                virtualKeyOfKey[keycode] = virtualKey;
+            }
+        }
+    }
+    if (keysyms != nullptr) {
+        XFree(keysyms);
+    }
+}
+
+void readPointerMapping() {
+    unsigned char map[256];
+    const int count = XGetPointerMapping(display, map, 256);
+    for (int physical = 0; physical < 256; ++physical) {
+        logicalButtonOf[physical] = (physical >= 1 && physical <= count) ? map[physical - 1] : 0;
+    }
+}
+
+bool logicalButtonDown(int logical) {
+    for (int physical = 1; physical < 256; ++physical) {
+        if (physicalButtonDown[physical] && logicalButtonOf[physical] == logical) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool queryPointer(unsigned int* buttonMask) {
+    Window root = 0;
+    Window child = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    const unsigned long serial = NextRequest(display);
+    const bool onOurScreen =
+        XQueryPointer(display, rootWindow, &root, &child, &pointerRootX, &pointerRootY, &windowX, &windowY, &mask);
+    pointerQuerySerial = serial;
+    pointerStale = !onOurScreen;
+    if (buttonMask != nullptr) {
+        *buttonMask = mask;
+    }
+    return onOurScreen;
+}
+
+void seedButtons(unsigned int mask) {
+    const unsigned int masks[6] = {0, Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+    std::memset(physicalButtonDown, 0, sizeof physicalButtonDown);
+    for (int logical = 1; logical <= 5; ++logical) {
+        for (int physical = 1; (mask & masks[logical]) && physical < 256; ++physical) {
+            if (logicalButtonOf[physical] == logical) {
+                physicalButtonDown[physical] = true;
+                break;
+            }
+        }
+    }
+}
+
+bool selectRawEvents() {
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &inputOpcode, &eventBase, &errorBase) ||
+        XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) {
+        return false;
+    }
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawKeyPress);
+    XISetMask(mask, XI_RawKeyRelease);
+    XISetMask(mask, XI_RawButtonPress);
+    XISetMask(mask, XI_RawButtonRelease);
+    XISetMask(mask, XI_RawMotion);
+    XIEventMask eventMask = {XIAllMasterDevices, static_cast<int>(sizeof mask), mask};
+    return XISelectEvents(display, rootWindow, &eventMask, 1) == Success;
+}
+
+void setKeyBit(unsigned int keycode, bool down) {
+    const char bit = static_cast<char>(1 << (keycode & 7));
+    keyBits[(keycode >> 3) & 31] = static_cast<char>(down ? (keyBits[(keycode >> 3) & 31] | bit)
+                                                          : (keyBits[(keycode >> 3) & 31] & ~bit));
+}
+
+void handleRawEvent(const XIRawEvent& raw, unsigned long serial) {
+    switch (raw.evtype) {
+        case XI_RawKeyPress:
+        case XI_RawKeyRelease:
+            if (serial >= keySeedSerial) {
+                setKeyBit(static_cast<unsigned int>(raw.detail), raw.evtype == XI_RawKeyPress);
+            }
+            break;
+        case XI_RawButtonPress:
+        case XI_RawButtonRelease:
+            if (serial >= buttonSeedSerial && raw.detail > 0 && raw.detail < 256) {
+                physicalButtonDown[raw.detail] = raw.evtype == XI_RawButtonPress;
+            }
+            break;
+        case XI_RawMotion:
+            notePointerEvent(serial);
+            break;
+        default:
+            break;
+    }
+}
+
+bool keyDown(int virtualKey) {
+    if (!rawInput) {
+        XQueryKeymap(display, keyBits);
+    }
+    for (unsigned int keycode : keycodesOfVirtualKey[virtualKey]) {
+        if (keyBits[(keycode >> 3) & 31] & (1 << (keycode & 7))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool buttonDown(int logical) {
+    if (!rawInput) {
+        unsigned int mask = 0;
+        queryPointer(&mask);
+        const unsigned int masks[4] = {0, Button1Mask, Button2Mask, Button3Mask};
+        return (mask & masks[logical]) != 0;
+    }
+    return logicalButtonDown(logical);
+}
+
+}  // namespace
+
+void startInputTracking() {
+    readKeyboardMapping();
+    readPointerMapping();
+    rawInput = selectRawEvents();
+    keySeedSerial = NextRequest(display);
+    XQueryKeymap(display, keyBits);
+    unsigned int mask = 0;
+    buttonSeedSerial = NextRequest(display);
+    queryPointer(&mask);
+    seedButtons(mask);
+}
+
+bool handleInputEvent(XEvent& event) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingKeyboard) {
+            readKeyboardMapping();
+        } else if (event.xmapping.request == MappingPointer) {
+            readPointerMapping();
+        }
+        return true;
+    }
+    if (event.type == MotionNotify || event.type == EnterNotify || event.type == LeaveNotify) {
+        notePointerEvent(event.xany.serial);
+        return true;
+    }
+    if (event.type != GenericEvent || event.xcookie.extension != inputOpcode) {
+        return false;
+    }
+    if (XGetEventData(display, &event.xcookie)) {
+        handleRawEvent(*static_cast<const XIRawEvent*>(event.xcookie.data), event.xcookie.serial);
+        XFreeEventData(display, &event.xcookie);
+    }
+    return true;
+}
+
+void notePointerEvent(unsigned long serial) {
+    // An event the last query had already seen (older serial) changes nothing.
+    if (serial >= pointerQuerySerial) {
+        pointerStale = true;
+    }
+}
+
+POINT lastKnownPointer() { return POINT{platformX(pointerRootX), platformY(pointerRootY)}; }
+
+int virtualKeyOfKeycode(unsigned int keycode) { return virtualKeyOfKey[keycode & 0xFF]; }
+
+Cursor cursorForClass(const WindowClass* windowClass) {
+    if (cursorDisplayCount < 0) {
+        if (invisibleCursor == None) {
+            // A cursor of one transparent pixel, defined on our windows only: elsewhere the
+            // pointer stays visible.
+            char empty = 0;
+            const Pixmap blank = XCreateBitmapFromData(display, rootWindow, &empty, 1, 1);
+            XColor black = {};
+            invisibleCursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+            XFreePixmap(display, blank);
+        }
+        return invisibleCursor;
+    }
+    if (windowClass == nullptr || windowClass->cursor == nullptr) {
+        return None;
+    }
+    if (arrowCursor == None) {
+        arrowCursor = XCreateFontCursor(display, XC_left_ptr);
+    }
+    return arrowCursor;
+}
+
+}  // namespace x11
+
+SHORT WINAPI GetAsyncKeyState(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey > 255) {
+        return 0;
+    }
+    x11::pumpIfAnythingArrived();
+    bool down = false;
+    if (virtualKey == VK_LBUTTON) {
+        down = x11::buttonDown(1);
+    } else if (virtualKey == VK_MBUTTON) {
+        down = x11::buttonDown(2);
+    } else if (virtualKey == VK_RBUTTON) {
+        down = x11::buttonDown(3);
+    } else {
+        down = x11::keyDown(virtualKey);
+    }
+    return down ? static_cast<SHORT>(-32768) : static_cast<SHORT>(0);
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+    if (point == nullptr) {
+        return FALSE;
+    }
+    x11::pumpIfAnythingArrived();
+    if ((x11::pointerStale || !x11::rawInput) && !x11::queryPointer(nullptr)) {
+        return FALSE;
+    }
+    *point = x11::lastKnownPointer();
+    return TRUE;
+}
+
+int WINAPI ShowCursor(BOOL show) {
+    const bool wasHidden = x11::cursorDisplayCount < 0;
+    x11::cursorDisplayCount += show ? 1 : -1;
+    if (wasHidden != (x11::cursorDisplayCount < 0)) {
+        x11::applyCursorToAllWindows();
+    }
+    return x11::cursorDisplayCount;
+}

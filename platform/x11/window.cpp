@@ -1,0 +1,361 @@
+// Windows: an X window behind each handle, placed exactly, without decorations, fixed in size.
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/x11/x11_layer.h"
+
+namespace x11 {
+
+namespace {
+
+// Node-based, so a record keeps its address while others come and go.
+std::map<HWND, WindowRecord> windows;
+uintptr_t nextHandle = 0x10000;
+
+const long xEventMask = StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | PointerMotionMask |
+                        EnterWindowMask | LeaveWindowMask;
+
+// The layer writes titles as ISO 8859-1 (the X string encoding); _NET_WM_NAME wants UTF-8.
+std::string utf8FromLatin1(const std::string& text) {
+    std::string converted;
+    for (unsigned char byte : text) {
+        if (byte < 0x80) {
+            converted += static_cast<char>(byte);
+        } else {
+            converted += static_cast<char>(0xC0 | (byte >> 6));
+            converted += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return converted;
+}
+
+int clientWidth(const RECT& rect) { return std::max(1, static_cast<int>(rect.right - rect.left)); }
+int clientHeight(const RECT& rect) { return std::max(1, static_cast<int>(rect.bottom - rect.top)); }
+
+// Fixed size at a position the program chose, so a window manager neither resizes nor places it.
+void setSizeHints(Window xWindow, const RECT& rect) {
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints->x = rootX(rect.left);
+    hints->y = rootY(rect.top);
+    hints->width = hints->min_width = hints->max_width = clientWidth(rect);
+    hints->height = hints->min_height = hints->max_height = clientHeight(rect);
+    hints->win_gravity = NorthWestGravity;
+    XSetWMNormalHints(display, xWindow, hints);
+    XFree(hints);
+}
+
+// No decorations unless the style asks for a caption or a frame.
+void setDecorationHints(Window xWindow, DWORD style) {
+    const long decorationsFlag = 1L << 1;
+    const long allDecorations = 1L;
+    const bool framed = (style & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    long hints[5] = {decorationsFlag, 0, framed ? allDecorations : 0, 0, 0};
+    XChangeProperty(display, xWindow, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+void setWindowProperties(const WindowRecord& window) {
+    XTextProperty name;
+    char* title = const_cast<char*>(window.title.c_str());
+    XStringListToTextProperty(&title, 1, &name);
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint | StateHint;
+    wmHints->input = True;
+    wmHints->initial_state = NormalState;
+    XClassHint* classHint = XAllocClassHint();
+    classHint->res_name = const_cast<char*>("tarnive");
+    classHint->res_class = const_cast<char*>("Tarnive");
+    XSetWMProperties(display, window.xWindow, &name, &name, nullptr, 0, nullptr, wmHints, classHint);
+    XFree(name.value);
+    XFree(wmHints);
+    XFree(classHint);
+    const std::string utf8Title = utf8FromLatin1(window.title);
+    XChangeProperty(display, window.xWindow, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8Title.data()), static_cast<int>(utf8Title.size()));
+    setSizeHints(window.xWindow, window.rect);
+    setDecorationHints(window.xWindow, window.style);
+    Atom protocols[1] = {atoms.wmDeleteWindow};
+    XSetWMProtocols(display, window.xWindow, protocols, 1);
+    long type = static_cast<long>(atoms.netWmWindowTypeNormal);
+    XChangeProperty(display, window.xWindow, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display, window.xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+}
+
+// An unmapped X window for the record, at its rectangle, with that visual.
+Window makeXWindow(WindowRecord& window, Visual* visual, int depth, Colormap colormap) {
+    XSetWindowAttributes attributes;
+    attributes.event_mask = xEventMask;
+    attributes.border_pixel = 0;
+    attributes.background_pixmap = None;
+    attributes.colormap = colormap;
+    attributes.cursor = cursorForClass(window.windowClass);
+    const unsigned long mask = CWEventMask | CWBorderPixel | CWBackPixmap | CWColormap | CWCursor;
+    window.placementSerial = NextRequest(display);
+    window.xWindow = XCreateWindow(display, rootWindow, rootX(window.rect.left), rootY(window.rect.top),
+                                   clientWidth(window.rect), clientHeight(window.rect), 0, depth, InputOutput,
+                                   visual, mask, &attributes);
+    window.parent = rootWindow;
+    window.visual = visual;
+    window.mapped = false;
+    setWindowProperties(window);
+    return window.xWindow;
+}
+
+void sendSizeAndMove(WindowRecord& window, bool sized, bool moved) {
+    if (sized) {
+        callProcedure(window, WM_SIZE, SIZE_RESTORED,
+                      MAKELPARAM(window.rect.right - window.rect.left, window.rect.bottom - window.rect.top));
+    }
+    if (moved) {
+        callProcedure(window, WM_MOVE, 0, MAKELPARAM(window.rect.left, window.rect.top));
+    }
+}
+
+void mapAndWait(WindowRecord& window) {
+    XMapRaised(display, window.xWindow);
+    waitUntilMapped(window);
+}
+
+// The root position of a window inside a window manager's frame: one round trip, only when a
+// real (not synthetic) configure event of a reparented window leaves it unknown.
+void rootPositionOf(const WindowRecord& window, int* x, int* y) {
+    Window child = 0;
+    XTranslateCoordinates(display, window.xWindow, rootWindow, 0, 0, x, y, &child);
+}
+
+}  // namespace
+
+WindowRecord* findWindow(HWND handle) {
+    const auto entry = windows.find(handle);
+    return entry == windows.end() ? nullptr : &entry->second;
+}
+
+WindowRecord* findWindowByX(Window xWindow) {
+    for (auto& entry : windows) {
+        if (entry.second.xWindow == xWindow) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+bool classHasWindows(const WindowClass* windowClass) {
+    for (const auto& entry : windows) {
+        if (entry.second.windowClass == windowClass) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool recreateXWindow(WindowRecord& window, Visual* visual, int depth) {
+    const unsigned long firstSerial = beginErrorTrap();
+    const Window previous = window.xWindow;
+    const Colormap previousColormap = window.colormap;
+    const bool defaultVisual = visual == DefaultVisual(display, DefaultScreen(display));
+    window.colormap = defaultVisual ? None : XCreateColormap(display, rootWindow, visual, AllocNone);
+    makeXWindow(window, visual, depth, defaultVisual ? DefaultColormap(display, DefaultScreen(display)) : window.colormap);
+    XDestroyWindow(display, previous);
+    if (previousColormap != None) {
+        XFreeColormap(display, previousColormap);
+    }
+    const bool created = endErrorTrap(firstSerial);
+    if (created && window.visible) {
+        mapAndWait(window);
+    }
+    return created;
+}
+
+void applyCursorToAllWindows() {
+    for (auto& entry : windows) {
+        XDefineCursor(display, entry.second.xWindow, cursorForClass(entry.second.windowClass));
+    }
+    XFlush(display);
+}
+
+void noteConfigure(WindowRecord& window, const XConfigureEvent& event) {
+    if (event.serial < window.placementSerial) {
+        return;
+    }
+    int x = event.x;
+    int y = event.y;
+    // Synthetic events from a window manager carry root coordinates; real ones are relative to
+    // the parent, which is the root unless the window sits in a manager's frame.
+    if (!event.send_event && window.parent != rootWindow) {
+        rootPositionOf(window, &x, &y);
+    }
+    const RECT previous = window.rect;
+    window.rect = RECT{platformX(x), platformY(y), platformX(x) + event.width, platformY(y) + event.height};
+    const bool sized = (previous.right - previous.left) != event.width || (previous.bottom - previous.top) != event.height;
+    const bool moved = previous.left != window.rect.left || previous.top != window.rect.top;
+    if (sized) {
+        queueEventMessage(window.handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(event.width, event.height));
+    }
+    if (moved) {
+        queueEventMessage(window.handle, WM_MOVE, 0, MAKELPARAM(window.rect.left, window.rect.top));
+    }
+}
+
+bool waitUntilMapped(WindowRecord& window) {
+    // A manager may keep a new window unmapped (on another workspace, say): stop waiting then.
+    const int patienceMilliseconds = 2000;
+    const HWND handle = window.handle;
+    for (int waited = 0; waited < patienceMilliseconds; waited += 10) {
+        pumpEvents();
+        WindowRecord* live = findWindow(handle);
+        if (live == nullptr || live->mapped) {
+            return live != nullptr;
+        }
+        waitForInput(10);
+    }
+    return false;
+}
+
+}  // namespace x11
+
+using x11::WindowRecord;
+
+HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    const x11::WindowClass* windowClass = x11::findClass(className);
+    if (windowClass == nullptr) {
+        return nullptr;
+    }
+    const HWND handle = reinterpret_cast<HWND>(x11::nextHandle);
+    x11::nextHandle += 0x10;
+    WindowRecord& window = x11::windows[handle];
+    window = WindowRecord{handle, 0, windowClass, style, windowName != nullptr ? windowName : "",
+                          RECT{x, y, x + width, y + height}, 0, 0, false, false, false, 0, nullptr, None, nullptr, false, false};
+    const int screen = DefaultScreen(x11::display);
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    x11::makeXWindow(window, DefaultVisual(x11::display, screen), DefaultDepth(x11::display, screen),
+                     DefaultColormap(x11::display, screen));
+    if (!x11::endErrorTrap(firstSerial) || x11::callProcedure(window, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    x11::sendSizeAndMove(window, true, true);
+    if (style & WS_VISIBLE) {
+        ShowWindow(handle, SW_SHOW);
+    }
+    return handle;
+}
+
+BOOL WINAPI DestroyWindow(HWND handle) {
+    WindowRecord* window = x11::findWindow(handle);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    x11::callProcedure(*window, WM_DESTROY, 0, 0);
+    x11::releaseScreenSaver(*window);
+    x11::releaseWindowGl(*window);
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    XDestroyWindow(x11::display, window->xWindow);
+    if (window->colormap != None) {
+        XFreeColormap(x11::display, window->colormap);
+    }
+    const bool destroyed = x11::endErrorTrap(firstSerial);
+    x11::callProcedure(*window, WM_NCDESTROY, 0, 0);
+    x11::windows.erase(handle);
+    return destroyed ? TRUE : FALSE;
+}
+
+BOOL WINAPI ShowWindow(HWND handle, int showCommand) {
+    WindowRecord* window = x11::findWindow(handle);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    const bool wasVisible = window->visible;
+    const bool show = showCommand != SW_HIDE;
+    if (show && !wasVisible) {
+        window->visible = true;
+        x11::callProcedure(*window, WM_SHOWWINDOW, TRUE, 0);
+        x11::mapAndWait(*window);
+        x11::askScreenSaver(*window);
+    } else if (!show && wasVisible) {
+        window->visible = false;
+        x11::callProcedure(*window, WM_SHOWWINDOW, FALSE, 0);
+        XWithdrawWindow(x11::display, window->xWindow, DefaultScreen(x11::display));
+        XFlush(x11::display);
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND handle) {
+    WindowRecord* window = x11::findWindow(handle);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    XRaiseWindow(x11::display, window->xWindow);
+    // Ask a window manager to activate it (source 1: an application).
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window->xWindow;
+    request.xclient.message_type = x11::atoms.netActiveWindow;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x11::display, x11::rootWindow, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(x11::display);
+    return TRUE;
+}
+
+HWND WINAPI SetFocus(HWND handle) {
+    WindowRecord* window = x11::findWindow(handle);
+    if (window == nullptr || !window->mapped) {
+        return nullptr;
+    }
+    HWND previous = nullptr;
+    for (const auto& entry : x11::windows) {
+        if (entry.second.hasFocus) {
+            previous = entry.first;
+        }
+    }
+    // Without a window manager keys go to the window under the pointer: set the focus ourselves.
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    XSetInputFocus(x11::display, window->xWindow, RevertToParent, CurrentTime);
+    return x11::endErrorTrap(firstSerial) ? previous : nullptr;
+}
+
+BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
+    WindowRecord* window = x11::findWindow(handle);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    const RECT previous = window->rect;
+    window->rect = RECT{x, y, x + width, y + height};
+    const bool sized = (previous.right - previous.left) != width || (previous.bottom - previous.top) != height;
+    const bool moved = previous.left != x || previous.top != y;
+    const unsigned long firstSerial = x11::beginErrorTrap();
+    if (sized) {
+        x11::setSizeHints(window->xWindow, window->rect);
+    }
+    window->placementSerial = NextRequest(x11::display);
+    XMoveResizeWindow(x11::display, window->xWindow, x11::rootX(x), x11::rootY(y), x11::clientWidth(window->rect),
+                      x11::clientHeight(window->rect));
+    const bool placed = x11::endErrorTrap(firstSerial);
+    x11::sendSizeAndMove(*window, sized, moved);
+    return placed ? TRUE : FALSE;
+}
+
+BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
+    // Kept current from the server's configure events and our own moves: no round trip.
+    const WindowRecord* window = x11::findWindow(handle);
+    if (window == nullptr || rect == nullptr) {
+        return FALSE;
+    }
+    *rect = window->rect;
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD, BOOL, DWORD) {
+    // Any frame a window manager draws lies outside the X window: the outer rectangle is the client area.
+    return rect != nullptr ? TRUE : FALSE;
+}
