@@ -96,7 +96,9 @@ static inline void rowTurn(float rowAngle) {
     s.z = scaledCosine(t, s.spatialRadius);
 }
 
-void rotateVertex(float x, float y, float z, float columnAngle, float rowAngle, float spinAngle) {
+// Flattened: the three turns, their radii and directions are inlined into one body per vertex.
+__attribute__((flatten)) void rotateVertex(float x, float y, float z, float columnAngle, float rowAngle,
+                                          float spinAngle) {
     RotationScratch& s = rotationScratch;
     s.x = x;
     s.y = y;
