@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "font_designs.h"
 #include "reference_scene.h"
 
@@ -124,8 +126,10 @@ uint64_t fnv1a(const Frame& bytes) {
 
 // The bytes of the last frame the program transferred after `passes` passes with the pointer still.
 Frame capture(int screenX, int screenY, int passes) {
-    const std::string raw = ::testing::TempDir() + "golden_" + std::to_string(screenX) + "_" +
-                            std::to_string(screenY) + "_" + std::to_string(passes) + ".raw";
+    // Named by process too: several builds' tests may run at once.
+    const std::string raw = ::testing::TempDir() + "tarnive_golden_" + std::to_string(getpid()) + "_" +
+                            std::to_string(screenX) + "_" + std::to_string(screenY) + "_" +
+                            std::to_string(passes) + ".raw";
     const std::string command = std::string("\"") + TARNIVE_CAPTURE + "\" --pointer " + std::to_string(screenX) +
                                 "," + std::to_string(screenY) + " --passes " + std::to_string(passes) +
                                 " --raw \"" + raw + "\"";
