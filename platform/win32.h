@@ -1,7 +1,20 @@
 // The windowing platform's face: the handles, records, constants and functions the program calls.
-// Written for this project from the platform's documented values; the two Linux backends
-// (platform/x11, platform/sim) implement every function declared here.
+// On the Windows target they come from the target's own system header. Elsewhere, and for the
+// simulated desktop on any target (TARNIVE_OWN_PLATFORM), they are ours: written for this project
+// from the platform's documented values; the backends (platform/x11, platform/sim) implement them.
 #pragma once
+
+#if defined(_WIN32) && !defined(TARNIVE_OWN_PLATFORM)
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#else
 
 #include <cstdint>
 
@@ -278,3 +291,5 @@ BOOL WINAPI wglDeleteContext(HGLRC context);
 // Non-zero on success; a current context is released first.
 BOOL WINAPI SwapBuffers(HDC deviceContext);
 // Shows the back buffer in the window.
+
+#endif
