@@ -1,18 +1,5 @@
 #include "raster/pixels.h"
 
-#include "raster/frame_buffer.h"
-
-void putPixel(int32_t column, int32_t row, int red, int green, int blue) {
-    if (column > 319 || row > 239 || column < 0 || row < 0) {
-        return;
-    }
-    // Buffer row r is stored row 239 - r; the low 8 bits of each component are stored.
-    unsigned char* const pixel = FrameBuffer + ((239 - row) * frameColumns + column) * 3;
-    pixel[0] = static_cast<unsigned char>(red);
-    pixel[1] = static_cast<unsigned char>(green);
-    pixel[2] = static_cast<unsigned char>(blue);
-}
-
 static inline int32_t stepToward(int32_t from, int32_t to) { return to > from ? 1 : (to < from ? -1 : 0); }
 
 static inline int64_t extent(int32_t from, int32_t to) {
