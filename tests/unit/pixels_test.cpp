@@ -108,12 +108,14 @@ TEST_F(PixelsTest, OnlyThePixelsInsideTheBufferAreWritten) {
     }
 }
 
-TEST_F(PixelsTest, FarApartEndsDoNotOverflow) {
-    // The differences here do not fit in 32 bits; the walk still ends on the last end, the one
-    // pixel of the segment inside the buffer. Each such line takes 2^31 steps.
+// The differences in these two do not fit in 32 bits; the walk still ends on the last end, the one
+// pixel of the segment inside the buffer. Each line takes 2^31 steps, one test for each driving axis.
+TEST_F(PixelsTest, FarApartColumnsDoNotOverflow) {
     drawLine(INT32_MIN, 0, 0, 0, 255, 255, 255);
     EXPECT_EQ(litPixels(), (PixelList{{0, 0}}));
-    takeBuffersAndClear();
+}
+
+TEST_F(PixelsTest, FarApartRowsDoNotOverflow) {
     drawLine(239, INT32_MIN, 239, 0, 255, 255, 255);
     EXPECT_EQ(litPixels(), (PixelList{{239, 0}}));
 }
