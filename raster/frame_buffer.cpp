@@ -13,10 +13,13 @@ unsigned char fillValue = 0;
 
 void fillBytes() {
     // One byte per step, in increasing order; the caller guarantees the range lies in one block.
+    // The request is read into locals first: a byte store could alias fillValue, and reloading it
+    // on every byte would keep the loop from becoming one block fill.
     unsigned char* const block = fillDestination;
+    const unsigned char value = fillValue;
     const int32_t end = fillStart + fillCount;
     for (int32_t index = fillStart; index < end; ++index) {
-        block[index] = fillValue;
+        block[index] = value;
     }
 }
 
