@@ -1,0 +1,100 @@
+// End-to-end fixture: a private X server, the real program on it, real input through XTest,
+// and pictures read back from the server.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// An Xvfb of its own (1920x1080x24, -noreset, a display number it picks itself), stopped by pid.
+class XServer {
+public:
+    explicit XServer(const std::vector<std::string>& extraArguments = {});
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& name() const { return name_; }
+    Display* display() const { return display_; }
+    // The test's own connection.
+    void kill();
+    // Ends the server at once (the program loses its display); display() is null afterwards.
+    bool startWindowManager();
+    // Starts openbox on the server and waits until it manages the screen.
+
+private:
+    pid_t pid_ = -1;
+    pid_t windowManager_ = -1;
+    std::string name_;
+    std::string home_;
+    Display* display_ = nullptr;
+};
+
+// A program started on a display, its standard error kept in a file; ended by pid if still running.
+class Program {
+public:
+    Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    pid_t pid() const { return pid_; }
+    bool waitForExit(int timeoutMilliseconds);
+    // True when it exited in time; exitStatus() then holds its status.
+    int exitStatus() const { return status_; }
+    bool running();
+    std::string errorOutput() const;
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool exited_ = false;
+    std::string errorPath_;
+};
+
+Program* startDemo(const XServer& server);
+// The real program on that server.
+
+// Waiting: polls the condition until it holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds);
+void sleepFor(int milliseconds);
+
+// Input through XTest, as a person gives it.
+void holdKey(Display* display, const char* keysymName, int milliseconds);
+void pressKey(Display* display, const char* keysymName, bool down);
+void holdButton(Display* display, unsigned int button, int milliseconds);
+void movePointer(Display* display, int x, int y);
+
+// Windows on the screen.
+struct Geometry {
+    int x;
+    int y;
+    int width;
+    int height;
+    bool operator==(const Geometry& other) const {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+};
+Window findWindowNamed(Display* display, const char* name);
+// A viewable window with that WM_NAME anywhere in the tree, or 0.
+Geometry rootGeometry(Display* display, Window window);
+// The window's client area in root coordinates.
+bool waitForWindowAt(Display* display, const char* name, const Geometry& expected, int timeoutMilliseconds);
+Window focusedWindow(Display* display);
+Window openOtherWindow(Display* display, int x, int y, int width, int height);
+// A window of the test's own, mapped and given the input focus.
+
+// Pictures.
+std::vector<unsigned char> readScreen(Display* display, const Geometry& area);
+// RGB bytes of that part of the screen, rows top first.
+bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame);
+// The 320x240 frame buffer a window picture shows (rows bottom first, as the program stores
+// them), if every scale x scale block of the picture is one colour.
+
+// Every frame tarnive-capture transfers in a run with the pointer still at (x, y) and the given
+// keys (its --key values) held: 361 passes give one frame per spin value. Empty when the tool did
+// not present a frame in every pass.
+std::unordered_set<std::string> captureFrames(int pointerX, int pointerY, const std::vector<std::string>& keys = {},
+                                              int passes = 361);
