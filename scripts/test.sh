@@ -6,12 +6,16 @@ source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
 TEST_PACKAGES=("${TARNIVE_BUILD_PACKAGES[@]}")
+# The windows test: the cross compiler, 64-bit wine, a private Xvfb with Mesa's software GL, XTest.
+TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libx11-dev libxtst-dev)
 ensure_packages "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 
 echo "== build (build/) and all tests"
 configure_and_build build -DBUILD_TESTING=ON
+# The windows test runs the .exe files from build-windows/.
+./scripts/build-windows.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build with sanitizers (build-sanitize/) and the unit and scenario tests"
