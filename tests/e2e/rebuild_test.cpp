@@ -1,0 +1,142 @@
+// Two hundred rebuilds in a row (F1 held) leave nothing behind that grows: the demo's X
+// resources (windows, colormaps, GLX contexts...), its open files and its memory stay flat.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+struct Footprint {
+    std::map<std::string, int> resources;  // the client's X resources by type
+    long residentKilobytes;
+    int openFiles;
+};
+
+XID clientBaseOf(Display* display, Window window) {
+    int count = 0;
+    XResClient* clients = nullptr;
+    XID base = 0;
+    if (XResQueryClients(display, &count, &clients)) {
+        for (int index = 0; index < count; ++index) {
+            if ((window & ~clients[index].resource_mask) == clients[index].resource_base) {
+                base = clients[index].resource_base;
+            }
+        }
+        XFree(clients);
+    }
+    return base;
+}
+
+std::map<std::string, int> resourcesOf(Display* display, XID clientBase) {
+    std::map<std::string, int> resources;
+    int count = 0;
+    XResType* types = nullptr;
+    if (XResQueryClientResources(display, clientBase, &count, &types)) {
+        for (int index = 0; index < count; ++index) {
+            char* name = XGetAtomName(display, types[index].resource_type);
+            resources[name != nullptr ? name : "?"] = static_cast<int>(types[index].count);
+            if (name != nullptr) {
+                XFree(name);
+            }
+        }
+        XFree(types);
+    }
+    return resources;
+}
+
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes;
+        }
+    }
+    return -1;
+}
+
+int openFiles(pid_t pid) {
+    int count = 0;
+    DIR* directory = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    while (directory != nullptr && readdir(directory) != nullptr) {
+        ++count;
+    }
+    if (directory != nullptr) {
+        closedir(directory);
+    }
+    return count;
+}
+
+// Holds F1 until the demo has mapped `count` new windows (one per rebuild), then lets go.
+int rebuild(Display* display, int count) {
+    int mapped = 0;
+    pressKey(display, "F1", true);
+    waitUntil(
+        [&] {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                mapped += event.type == MapNotify ? 1 : 0;
+            }
+            return mapped >= count;
+        },
+        60000);
+    pressKey(display, "F1", false);
+    return mapped;
+}
+
+Footprint settledFootprint(Display* display, pid_t pid) {
+    // Let the last rebuild finish and the window settle before looking.
+    sleepFor(500);
+    const Window window = findWindowNamed(display, "Tarnive");
+    return Footprint{resourcesOf(display, clientBaseOf(display, window)), residentKilobytes(pid), openFiles(pid)};
+}
+
+std::string describe(const std::map<std::string, int>& resources) {
+    std::string text;
+    for (const auto& entry : resources) {
+        text += entry.first + "=" + std::to_string(entry.second) + " ";
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(DemoRebuilds, TwoHundredInARowLeaveNothingGrowing) {
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    std::unique_ptr<Program> demo(startDemo(server));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{480, 180, 960, 720}, 10000)) << demo->errorOutput();
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+
+    // A first few rebuilds warm up what is made once (GL driver state, caches).
+    ASSERT_GE(rebuild(display, 20), 20);
+    const Footprint before = settledFootprint(display, demo->pid());
+    ASSERT_GE(rebuild(display, 200), 200);
+    const Footprint after = settledFootprint(display, demo->pid());
+
+    EXPECT_FALSE(before.resources.empty());
+    EXPECT_EQ(before.resources, after.resources) << describe(before.resources) << "then " << describe(after.resources);
+    EXPECT_EQ(before.openFiles, after.openFiles);
+    std::printf("resident memory after 20 rebuilds %ld kB, after 200 more %ld kB\n", before.residentKilobytes,
+                after.residentKilobytes);
+    EXPECT_LT(after.residentKilobytes - before.residentKilobytes, 2048) << "kilobytes grown over 200 rebuilds";
+    EXPECT_TRUE(demo->running());
+    EXPECT_EQ(demo->errorOutput(), "") << "no message box came";
+
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(demo->waitForExit(10000));
+    EXPECT_EQ(demo->exitStatus(), 0);
+}
