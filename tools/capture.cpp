@@ -11,13 +11,14 @@
 
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
+#include "tools/gif_writer.h"
 #include "tools/png_writer.h"
 
 namespace {
 
 const char usageLine[] =
     "usage: tarnive-capture [--screen WxH] [--pointer X,Y[@P]]... [--key NAME@P[-Q]]... [--passes N]\n"
-    "       [--fail OP[@K]]... [--png FILE] [--raw FILE] [--frames FILE] [--trace]\n"
+    "       [--fail OP[@K]]... [--png FILE] [--gif FILE] [--raw FILE] [--frames FILE] [--trace]\n"
     "       keys: ESC F1 F2 F3 F4 F5 M LBUTTON RBUTTON\n";
 
 struct Options {
@@ -27,6 +28,7 @@ struct Options {
     const char* pngPath = nullptr;
     const char* rawPath = nullptr;
     const char* framesPath = nullptr;
+    const char* gifPath = nullptr;
     bool trace = false;
 };
 
@@ -160,6 +162,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.rawPath = argv[index];
         } else if (option == "--frames") {
             options.framesPath = argv[index];
+        } else if (option == "--gif") {
+            options.gifPath = argv[index];
         } else {
             ok = false;
         }
@@ -173,6 +177,15 @@ bool parseOptions(int argc, char** argv, Options& options) {
 
 void appendFrame(const unsigned char* bytes, int width, int height, void* user) {
     std::fwrite(bytes, 1, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, static_cast<FILE*>(user));
+}
+
+// Every swap adds what the window then showed, at its size, to the animation.
+void appendGifFrame(int, void* user) {
+    int width = 0;
+    int height = 0;
+    if (const unsigned char* image = sim::shownImage(&width, &height)) {
+        addGifFrame(static_cast<GifWriter*>(user), image, width, height);
+    }
 }
 
 bool writeRaw(const char* path) {
@@ -218,10 +231,23 @@ int main(int argc, char** argv) {
         }
         sim::setTransferHook(appendFrame, frames);
     }
+    GifWriter* gif = nullptr;
+    if (options.gifPath != nullptr) {
+        // 4 hundredths of a second a frame: the spin turns 25 degrees a second.
+        gif = openGif(options.gifPath, 4);
+        if (gif == nullptr) {
+            std::fprintf(stderr, "tarnive-capture: cannot write %s\n", options.gifPath);
+            return 1;
+        }
+        sim::setSwapHook(appendGifFrame, gif);
+    }
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
     bool written = true;
     if (frames != nullptr) {
         written = std::fclose(frames) == 0;
+    }
+    if (gif != nullptr && !closeGif(gif)) {
+        written = false;
     }
     if (options.rawPath != nullptr && !writeRaw(options.rawPath)) {
         written = false;
