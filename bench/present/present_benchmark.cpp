@@ -1,0 +1,311 @@
+// The real pass and an F-key rebuild on the real desktop, each against its bare floor measured in
+// the same run: frames per second of the program's whole loop body (input polling, message pump,
+// drawing, presentation) against a loop of glClear + glPixelZoom + glDrawPixels + swap in the
+// same kind of window, and the time of one rebuild against a bare destroy-and-create of window
+// and context. Needs an X server in $DISPLAY (scripts/bench.sh starts an Xvfb of its own).
+//
+// Every measurement runs in a fresh process (the program's state is process-wide), five rounds
+// interleaved, and the median of each is kept. The program is reached through the swaps its loop
+// makes: the link wraps glXSwapBuffers, and the wrapper counts passes, holds keys through XTest
+// and ends the run by setting stopRequested, as the exit test would.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame_loop.h"
+#include "platform/window.h"
+#include "platform/x11/x11_layer.h"
+
+extern "C" void __real_glXSwapBuffers(Display* display, GLXDrawable drawable);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int warmUpSwaps = 200;
+const double measuredSeconds = 1.0;
+const int measuredRebuilds = 40;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// ---- Input through XTest, on a connection of its own --------------------------------------------
+
+Display* inputDisplay = nullptr;
+
+void holdScaleKey(int scale, bool down) {
+    const KeyCode keycode = XKeysymToKeycode(inputDisplay, XK_F1 + static_cast<KeySym>(scale - 1));
+    XTestFakeKeyEvent(inputDisplay, keycode, down ? True : False, CurrentTime);
+    XSync(inputDisplay, False);
+}
+
+// ---- The real program, steered from its swaps -----------------------------------------------------
+
+enum class Mode { realPass, realRebuild, passThrough };
+Mode mode = Mode::passThrough;
+int targetScale = 3;
+long swaps = 0;
+long measureFrom = 0;
+Clock::time_point measureStart;
+double result = 0.0;
+
+// Brings the window to the target scale with its F key, held over the first two passes.
+void reachTargetScale() {
+    if (targetScale != 3 && swaps == 1) {
+        holdScaleKey(targetScale, true);
+    } else if (targetScale != 3 && swaps == 3) {
+        holdScaleKey(targetScale, false);
+    }
+}
+
+void steerRealPass() {
+    reachTargetScale();
+    if (swaps == warmUpSwaps) {
+        measureStart = Clock::now();
+        measureFrom = swaps;
+    } else if (swaps > warmUpSwaps && secondsSince(measureStart) >= measuredSeconds) {
+        result = static_cast<double>(swaps - measureFrom) / secondsSince(measureStart);
+        stopRequested = 1;
+    }
+}
+
+// F held from the warm-up on: every pass rebuilds once and presents into the window the previous
+// pass made. The first passes with the key down are left out of the timing.
+void steerRealRebuild() {
+    reachTargetScale();
+    const long pressAt = warmUpSwaps;
+    const long timeFrom = pressAt + 3;
+    if (swaps == pressAt) {
+        holdScaleKey(targetScale, true);
+    } else if (swaps == timeFrom) {
+        measureStart = Clock::now();
+    } else if (swaps == timeFrom + measuredRebuilds) {
+        result = secondsSince(measureStart) * 1000.0 / measuredRebuilds;
+        holdScaleKey(targetScale, false);
+    } else if (swaps == timeFrom + measuredRebuilds + 5) {
+        stopRequested = 1;
+    }
+}
+
+double runReal(Mode realMode) {
+    mode = realMode;
+    // The pointer stands still over the window, so the pass reads it without a round trip.
+    XTestFakeMotionEvent(inputDisplay, -1, x11::primaryWidth() / 2, x11::primaryHeight() / 2, CurrentTime);
+    XSync(inputDisplay, False);
+    WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
+    return result;
+}
+
+// ---- The bare floors --------------------------------------------------------------------------------
+
+unsigned char bareFrame[320 * 240 * 3];
+long bareFrames = 0;
+
+// Every frame differs from the one before, as the program's do: Mesa keeps the texture of the
+// last glDrawPixels image and skips the upload when the same pixels come again, which would
+// make a still frame a floor no real pass can reach.
+void drawBareFrame(int scale, GLXDrawable drawable) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPixelZoom(static_cast<GLfloat>(scale), static_cast<GLfloat>(scale));
+    ++bareFrame[(bareFrames++ * 3) % sizeof bareFrame];
+    glDrawPixels(320, 240, GL_RGB, GL_UNSIGNED_BYTE, bareFrame);
+    __real_glXSwapBuffers(x11::display, drawable);
+}
+
+// The program's own window and context, opened as the program opens them, then a bare loop.
+double runBarePresent(int scale) {
+    for (size_t index = 0; index < sizeof bareFrame; ++index) {
+        bareFrame[index] = static_cast<unsigned char>(index * 7);
+    }
+    screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    openScaledWindow(scale);
+    const GLXDrawable drawable = x11::findWindow(windowHandle)->xWindow;
+    for (int frame = 0; frame < warmUpSwaps; ++frame) {
+        drawBareFrame(scale, drawable);
+    }
+    long frames = 0;
+    const Clock::time_point start = Clock::now();
+    while (secondsSince(start) < measuredSeconds) {
+        drawBareFrame(scale, drawable);
+        ++frames;
+    }
+    const double framesPerSecond = static_cast<double>(frames) / secondsSince(start);
+    closeGlWindow();
+    return framesPerSecond;
+}
+
+GLXFBConfig bareConfig(XVisualInfo** visual) {
+    const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER,
+                              True, GLX_DEPTH_SIZE, 16, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(x11::display, DefaultScreen(x11::display), attributes, &count);
+    GLXFBConfig chosen = nullptr;
+    for (int index = 0; index < count && chosen == nullptr; ++index) {
+        *visual = glXGetVisualFromFBConfig(x11::display, configs[index]);
+        if (*visual != nullptr && (*visual)->depth == 24) {
+            chosen = configs[index];
+        } else if (*visual != nullptr) {
+            XFree(*visual);
+        }
+    }
+    XFree(configs);
+    return chosen;
+}
+
+struct BareWindow {
+    Window window = 0;
+    Colormap colormap = 0;
+    GLXContext context = nullptr;
+};
+
+void destroyBare(BareWindow& bare) {
+    if (bare.context != nullptr) {
+        glXMakeContextCurrent(x11::display, None, None, nullptr);
+        glXDestroyContext(x11::display, bare.context);
+        XDestroyWindow(x11::display, bare.window);
+        XFreeColormap(x11::display, bare.colormap);
+    }
+}
+
+BareWindow createBare(GLXFBConfig config, const XVisualInfo* visual, int scale) {
+    BareWindow bare;
+    const int width = 320 * scale;
+    const int height = 240 * scale;
+    bare.colormap = XCreateColormap(x11::display, x11::rootWindow, visual->visual, AllocNone);
+    XSetWindowAttributes attributes;
+    attributes.colormap = bare.colormap;
+    attributes.border_pixel = 0;
+    attributes.event_mask = StructureNotifyMask;
+    bare.window = XCreateWindow(x11::display, x11::rootWindow, x11::primaryWidth() / 2 - width / 2,
+                                x11::primaryHeight() / 2 - height / 2, width, height, 0, visual->depth, InputOutput,
+                                visual->visual, CWColormap | CWBorderPixel | CWEventMask, &attributes);
+    XMapWindow(x11::display, bare.window);
+    XEvent event;
+    do {
+        XWindowEvent(x11::display, bare.window, StructureNotifyMask, &event);
+    } while (event.type != MapNotify);
+    bare.context = glXCreateNewContext(x11::display, config, GLX_RGBA_TYPE, nullptr, True);
+    glXMakeContextCurrent(x11::display, bare.window, bare.window, bare.context);
+    glViewport(0, 0, width, height);
+    return bare;
+}
+
+// Destroy and create window and context, then the new context's first frame, as a rebuild does.
+double runBareRebuild(int scale) {
+    XVisualInfo* visual = nullptr;
+    const GLXFBConfig config = bareConfig(&visual);
+    if (config == nullptr) {
+        return 0.0;
+    }
+    BareWindow bare;
+    Clock::time_point start;
+    for (int rebuild = 0; rebuild < measuredRebuilds + 5; ++rebuild) {
+        if (rebuild == 5) {
+            start = Clock::now();
+        }
+        destroyBare(bare);
+        bare = createBare(config, visual, scale);
+        drawBareFrame(scale, bare.window);
+    }
+    const double milliseconds = secondsSince(start) * 1000.0 / measuredRebuilds;
+    destroyBare(bare);
+    XFree(visual);
+    return milliseconds;
+}
+
+// ---- One measurement per process; the parent runs them and prints the ratios -------------------
+
+double measureInThisProcess(const std::string& what, int scale) {
+    if (!x11::openDisplay() || (inputDisplay = XOpenDisplay(nullptr)) == nullptr) {
+        std::fprintf(stderr, "present benchmark: cannot open the X display\n");
+        std::exit(1);
+    }
+    targetScale = scale;
+    if (what == "pass") {
+        return runReal(Mode::realPass);
+    }
+    if (what == "rebuild") {
+        return runReal(Mode::realRebuild);
+    }
+    return what == "bare-pass" ? runBarePresent(scale) : runBareRebuild(scale);
+}
+
+double measureInChild(const char* self, const std::string& what, int scale) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return 0.0;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        execl(self, self, what.c_str(), std::to_string(scale).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char text[64] = {};
+    const ssize_t length = read(pipeEnds[0], text, sizeof text - 1);
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return length > 0 ? std::atof(text) : 0.0;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    __real_glXSwapBuffers(display, drawable);
+    ++swaps;
+    if (mode == Mode::realPass) {
+        steerRealPass();
+    } else if (mode == Mode::realRebuild) {
+        steerRealRebuild();
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        std::printf("%.6f\n", measureInThisProcess(argv[1], std::atoi(argv[2])));
+        return 0;
+    }
+    const int scales[] = {1, 3, 5};
+    const char* kinds[] = {"pass", "bare-pass", "rebuild", "bare-rebuild"};
+    const int rounds = 5;
+    std::vector<double> samples[3][4];
+    for (int round = 0; round < rounds; ++round) {
+        for (int scale = 0; scale < 3; ++scale) {
+            for (int kind = 0; kind < 4; ++kind) {
+                samples[scale][kind].push_back(measureInChild(argv[0], kinds[kind], scales[scale]));
+            }
+        }
+    }
+    for (int scale = 0; scale < 3; ++scale) {
+        const double pass = median(samples[scale][0]);
+        const double barePass = median(samples[scale][1]);
+        std::printf("scale %d: real pass %.0f frames/s, bare loop %.0f frames/s\n", scales[scale], pass, barePass);
+        std::printf("present-vs-bare ratio at scale %d: %.2f\n", scales[scale], barePass > 0 ? pass / barePass : 0.0);
+    }
+    for (int scale = 0; scale < 3; ++scale) {
+        const double rebuild = median(samples[scale][2]);
+        const double bareRebuild = median(samples[scale][3]);
+        std::printf("scale %d: F-key rebuild %.2f ms, bare destroy-and-create %.2f ms\n", scales[scale], rebuild,
+                    bareRebuild);
+        std::printf("rebuild-vs-bare ratio at scale %d: %.2f\n", scales[scale],
+                    bareRebuild > 0 ? rebuild / bareRebuild : 0.0);
+    }
+    return 0;
+}
