@@ -13,3 +13,18 @@ configure_and_build build-bench -DBUILD_TESTING=OFF
 # "pass-vs-floor ratio: R".
 echo "== software pass"
 build-bench/bench/tarnive_pass_benchmark
+
+# The real pass and an F-key rebuild on the real desktop layer, on an Xvfb of its own, each against
+# its bare GL/GLX floor measured in the same run; its lines include
+# "present-vs-bare ratio at scale S: R" and "rebuild-vs-bare ratio at scale S: R".
+echo "== present and rebuild (platform/x11, on a private Xvfb)"
+ensure_packages xvfb libgl1-mesa-dri libx11-dev libxi-dev libxrandr-dev libxss-dev libxtst-dev
+present_display_file=$(mktemp)
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$present_display_file" >/dev/null 2>&1 &
+present_xvfb=$!
+trap 'kill "$present_xvfb" 2>/dev/null || true; rm -f "$present_display_file"' EXIT
+for _ in $(seq 100); do
+  [ -s "$present_display_file" ] && break
+  sleep 0.1
+done
+DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_present_benchmark

@@ -132,7 +132,10 @@ TEST(DemoRebuilds, TwoHundredInARowLeaveNothingGrowing) {
     EXPECT_EQ(before.openFiles, after.openFiles);
     std::printf("resident memory after 20 rebuilds %ld kB, after 200 more %ld kB\n", before.residentKilobytes,
                 after.residentKilobytes);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Under AddressSanitizer freed memory waits in its quarantine, so the figure says nothing.)
     EXPECT_LT(after.residentKilobytes - before.residentKilobytes, 2048) << "kilobytes grown over 200 rebuilds";
+#endif
     EXPECT_TRUE(demo->running());
     EXPECT_EQ(demo->errorOutput(), "") << "no message box came";
 
