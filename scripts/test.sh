@@ -9,9 +9,10 @@ TEST_PACKAGES=("${TARNIVE_BUILD_PACKAGES[@]}")
 # The windows test: the cross compiler, 64-bit wine, a private Xvfb with Mesa's software GL, XTest.
 TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libx11-dev libxtst-dev)
 # The real desktop backend and its end-to-end tests: the X libraries it builds on, Xvfb with Mesa's
-# software GL, openbox as a real window manager, giflib for the capture tool's --gif.
+# software GL, openbox as a real window manager, giflib for the capture tool's --gif; dpkg-dev and
+# desktop-file-utils for the packaging test.
 TEST_PACKAGES+=(libx11-dev libxi-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev libxres-dev libgif-dev
-                xvfb libgl1-mesa-dri openbox)
+                xvfb libgl1-mesa-dri openbox dpkg-dev desktop-file-utils)
 ensure_packages "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
