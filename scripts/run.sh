@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Builds the demo and starts it. Until the real desktop backend is built, it renders on the
-# simulated desktop and says where the picture is.
+# Builds the demo and starts it on the user's X display (Escape or a mouse button ends it).
+# With no display to show it on, it says so and writes an animated preview instead: a few seconds
+# of the demo rendered by tarnive-capture with the pointer sweeping across the window.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
-ensure_packages "${TARNIVE_BUILD_PACKAGES[@]}"
+ensure_packages "${TARNIVE_BUILD_PACKAGES[@]}" libx11-dev libxi-dev libxrandr-dev libxss-dev libgif-dev \
+  libgl1-mesa-dri x11-utils
 configure_and_build build -DBUILD_TESTING=OFF
 
-picture="$TARNIVE_ROOT/build/tarnive.png"
-./build/tarnive-capture --pointer 960,540 --passes 1 --png "$picture"
-echo "The picture of the first frame is in $picture"
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Starting the demo on display $DISPLAY: Escape or a mouse button ends it."
+  exec ./build/tarnive
+fi
+
+preview="$TARNIVE_ROOT/build/tarnive-preview.gif"
+echo "No X display to show the demo on (DISPLAY='${DISPLAY:-}'); writing an animated preview instead."
+# 150 passes, 6 seconds at 25 frames a second: the pointer crosses the 960x720 window at
+# (480, 180) from its top-left towards its bottom-right; the title label follows it.
+passes=150
+pointer=()
+for ((pass = 1; pass <= passes; pass++)); do
+  x=$((520 + (pass - 1) * 880 / (passes - 1)))
+  y=$((240 + (pass - 1) * 600 / (passes - 1)))
+  pointer+=(--pointer "$x,$y@$pass")
+done
+./build/tarnive-capture "${pointer[@]}" --passes "$passes" --gif "$preview" >/dev/null
+echo "The preview is in $preview"
