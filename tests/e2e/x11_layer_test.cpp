@@ -1,0 +1,250 @@
+// The X11 layer's own promises, called directly on a private Xvfb: the class table, the messages
+// sent during creation, the window rectangle, pixel formats set once, the queue's order, and the
+// system-wide key state. (The program itself takes only its successful paths through them.)
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/x11/x11_layer.h"
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+std::vector<MSG> received;
+
+LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    received.push_back(MSG{window, message, wParam, lParam, 0, POINT{0, 0}});
+    return 0;
+}
+
+bool wasReceived(UINT message) {
+    for (const MSG& entry : received) {
+        if (entry.message == message) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class X11Layer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server.display(), nullptr);
+        setenv("DISPLAY", server.name().c_str(), 1);
+        ASSERT_TRUE(x11::openDisplay());
+        received.clear();
+        windowClass.lpfnWndProc = recordingProcedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "OpenGL";
+    }
+    void TearDown() override { x11::closeDisplay(); }
+
+    HWND openWindow(int x, int y, int width, int height) {
+        if (x11::findClass("OpenGL") == nullptr) {
+            RegisterClassA(&windowClass);
+        }
+        return CreateWindowExA(WS_EX_APPWINDOW, "OpenGL", "layer", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                               windowClass.hInstance, nullptr);
+    }
+
+    XServer server;
+    WNDCLASSA windowClass = {};
+};
+
+PIXELFORMATDESCRIPTOR programsRequest() {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    return request;
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+TEST_F(X11Layer, AClassNameRegistersOnceAndUnregistersOnlyWithoutWindows) {
+    EXPECT_NE(RegisterClassA(&windowClass), 0);
+    EXPECT_EQ(RegisterClassA(&windowClass), 0);
+    windowClass.lpszClassName = "OPENGL";
+    EXPECT_EQ(RegisterClassA(&windowClass), 0) << "names compare without regard to case";
+    EXPECT_FALSE(UnregisterClassA("Unknown", windowClass.hInstance));
+
+    const HWND window = openWindow(10, 10, 100, 100);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(UnregisterClassA("OpenGL", windowClass.hInstance)) << "a window still lives";
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(DestroyWindow(window));
+    EXPECT_TRUE(UnregisterClassA("OpenGL", windowClass.hInstance));
+    EXPECT_FALSE(UnregisterClassA("OpenGL", windowClass.hInstance));
+    EXPECT_EQ(CreateWindowExA(0, "OpenGL", "layer", WS_POPUP, 10, 10, 100, 100, nullptr, nullptr,
+                              windowClass.hInstance, nullptr),
+              nullptr)
+        << "no class, no window";
+}
+
+TEST_F(X11Layer, CreationSendsCreateAndSizeAndTheRectangleFollowsEveryMove) {
+    const HWND window = openWindow(480, 180, 960, 720);
+    ASSERT_NE(window, nullptr);
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[0].message, static_cast<UINT>(WM_CREATE));
+    EXPECT_EQ(received[1].message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(received[1].lParam, MAKELPARAM(960, 720));
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, RECT{480, 180, 1440, 900}));
+
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(rootGeometry(server.display(), findWindowNamed(server.display(), "layer")), (Geometry{480, 180, 960, 720}));
+    EXPECT_TRUE(wasReceived(WM_SYSCOMMAND)) << "showing asks about the screen saver";
+
+    received.clear();
+    EXPECT_TRUE(MoveWindow(window, 100, 50, 320, 240, TRUE));
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, RECT{100, 50, 420, 290}));
+    EXPECT_TRUE(wasReceived(WM_SIZE)) << "sent before MoveWindow returns";
+    EXPECT_TRUE(waitForWindowAt(server.display(), "layer", Geometry{100, 50, 320, 240}, 2000));
+
+    // Another client moves it: the rectangle follows once the layer has read the server's news.
+    XMoveWindow(server.display(), findWindowNamed(server.display(), "layer"), 300, 200);
+    XSync(server.display(), False);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            return GetWindowRect(window, &rect) && sameRect(rect, RECT{300, 200, 620, 440});
+        },
+        2000));
+    DestroyWindow(window);
+}
+
+TEST_F(X11Layer, APixelFormatIsSetOnceAndItsContextDrawsIntoTheWindow) {
+    const HWND window = openWindow(0, 0, 64, 48);
+    const HDC deviceContext = GetDC(window);
+    ASSERT_NE(deviceContext, nullptr);
+    EXPECT_EQ(GetDC(window), deviceContext) << "the class keeps its own device context";
+    const PIXELFORMATDESCRIPTOR request = programsRequest();
+    const int format = ChoosePixelFormat(deviceContext, &request);
+    ASSERT_GE(format, 1);
+    EXPECT_TRUE(SetPixelFormat(deviceContext, format, &request));
+    EXPECT_FALSE(SetPixelFormat(deviceContext, format, &request)) << "a window's format is set only once";
+
+    const HGLRC context = wglCreateContext(deviceContext);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
+    GLint depthBits = 0;
+    GLint redBits = 0;
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_RED_BITS, &redBits);
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    EXPECT_GE(depthBits, 16);
+    EXPECT_EQ(redBits, 8);
+    EXPECT_TRUE(doubleBuffered);
+
+    ShowWindow(window, SW_SHOW);
+    const Window xWindow = findWindowNamed(server.display(), "layer");
+    ASSERT_NE(xWindow, 0u) << "the re-created window is the one shown, behind the same handle";
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(server.display(), xWindow, &attributes));
+    EXPECT_EQ(attributes.depth, 24) << "a 24-bit visual, not a 32-bit one with alpha";
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(SwapBuffers(deviceContext));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::vector<unsigned char> pixel = readScreen(server.display(), Geometry{10, 10, 1, 1});
+            return pixel.size() == 3 && pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
+        },
+        2000));
+
+    EXPECT_TRUE(wglDeleteContext(context)) << "a current context is released first";
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_FALSE(wglDeleteContext(context));
+    EXPECT_EQ(ReleaseDC(window, deviceContext), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, deviceContext), 0);
+    DestroyWindow(window);
+    EXPECT_EQ(ReleaseDC(window, deviceContext), 0) << "gone with its window";
+}
+
+TEST_F(X11Layer, PostedMessagesComeBeforeServerEventsAndTheQuitMessageLast) {
+    const HWND window = openWindow(0, 0, 64, 48);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "an empty queue answers at once";
+
+    PostQuitMessage(3);
+    // A window manager's close request, as the X server delivers it.
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = x11::findWindow(window)->xWindow;
+    close.xclient.message_type = XInternAtom(server.display(), "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(server.display(), "WM_DELETE_WINDOW", False));
+    XSendEvent(server.display(), close.xclient.window, False, NoEventMask, &close);
+    XSync(server.display(), False);
+    sleepFor(100);
+    PostMessageA(window, WM_USER, 1, 2);
+
+    std::vector<UINT> order;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        order.push_back(message.message);
+        if (message.message == WM_QUIT) {
+            EXPECT_EQ(message.wParam, 3u);
+        }
+        DispatchMessageA(&message);
+    }
+    ASSERT_EQ(order, (std::vector<UINT>{WM_USER, WM_CLOSE, WM_QUIT}));
+    EXPECT_TRUE(wasReceived(WM_USER)) << "dispatch runs the class's procedure";
+    EXPECT_TRUE(wasReceived(WM_CLOSE));
+    EXPECT_NE(x11::findWindow(window), nullptr) << "a procedure that keeps the window keeps it";
+    DestroyWindow(window);
+}
+
+TEST_F(X11Layer, KeysButtonsAndThePointerAreReadSystemWideWithoutAWindow) {
+    Display* display = server.display();
+    const struct {
+        const char* keysym;
+        int virtualKey;
+    } keys[] = {{"Escape", VK_ESCAPE}, {"F1", VK_F1}, {"F3", VK_F3}, {"F5", VK_F5}, {"m", 'M'}};
+    for (const auto& key : keys) {
+        EXPECT_EQ(GetAsyncKeyState(key.virtualKey), 0) << key.keysym;
+        pressKey(display, key.keysym, true);
+        EXPECT_TRUE(waitUntil([&] { return (GetAsyncKeyState(key.virtualKey) & 0x8000) != 0; }, 1000)) << key.keysym;
+        pressKey(display, key.keysym, false);
+        EXPECT_TRUE(waitUntil([&] { return GetAsyncKeyState(key.virtualKey) == 0; }, 1000)) << key.keysym;
+    }
+    const struct {
+        unsigned int button;
+        int virtualKey;
+    } buttons[] = {{1, VK_LBUTTON}, {3, VK_RBUTTON}};
+    for (const auto& button : buttons) {
+        XTestFakeButtonEvent(display, button.button, True, CurrentTime);
+        XSync(display, False);
+        EXPECT_TRUE(waitUntil([&] { return (GetAsyncKeyState(button.virtualKey) & 0x8000) != 0; }, 1000));
+        XTestFakeButtonEvent(display, button.button, False, CurrentTime);
+        XSync(display, False);
+        EXPECT_TRUE(waitUntil([&] { return GetAsyncKeyState(button.virtualKey) == 0; }, 1000));
+    }
+    movePointer(display, 123, 456);
+    POINT pointer = {};
+    EXPECT_TRUE(waitUntil([&] { return GetCursorPos(&pointer) && pointer.x == 123 && pointer.y == 456; }, 1000));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(FALSE), -2);
+    EXPECT_EQ(ShowCursor(TRUE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+}
