@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
 #include <vector>
@@ -247,4 +248,45 @@ TEST_F(X11Layer, KeysButtonsAndThePointerAreReadSystemWideWithoutAWindow) {
     EXPECT_EQ(ShowCursor(FALSE), -2);
     EXPECT_EQ(ShowCursor(TRUE), -1);
     EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+TEST(X11LayerMonitors, PlatformCoordinatesStartAtThePrimaryMonitorsTopLeft) {
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    // A primary monitor of 1280x720 at (640, 360) of the 1920x1080 root.
+    XRRMonitorInfo monitor = {};
+    monitor.name = XInternAtom(display, "TARNIVE-PRIMARY", False);
+    monitor.primary = True;
+    monitor.automatic = False;
+    monitor.x = 640;
+    monitor.y = 360;
+    monitor.width = 1280;
+    monitor.height = 720;
+    monitor.mwidth = 325;
+    monitor.mheight = 183;
+    monitor.noutput = 0;
+    XRRSetMonitor(display, DefaultRootWindow(display), &monitor);
+    XSync(display, False);
+    setenv("DISPLAY", server.name().c_str(), 1);
+    ASSERT_TRUE(x11::openDisplay());
+
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 720);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = recordingProcedure;
+    windowClass.lpszClassName = "OpenGL";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    const HWND window = CreateWindowExA(0, "OpenGL", "layer", WS_POPUP, 160, 60, 960, 600, nullptr, nullptr, nullptr,
+                                        nullptr);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(rootGeometry(display, findWindowNamed(display, "layer")), (Geometry{800, 420, 960, 600}));
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, RECT{160, 60, 1120, 660}));
+    movePointer(display, 700, 400);
+    POINT pointer = {};
+    EXPECT_TRUE(waitUntil([&] { return GetCursorPos(&pointer) && pointer.x == 60 && pointer.y == 40; }, 1000));
+    DestroyWindow(window);
+    x11::closeDisplay();
 }
