@@ -138,13 +138,7 @@ int liveContexts() {
     return count;
 }
 
-int registeredClasses() {
-    int count = 0;
-    for (const ClassRecord& record : desktop().classes) {
-        count += record.registered ? 1 : 0;
-    }
-    return count;
-}
+int registeredClasses() { return class_table::count(); }
 
 int cursorDisplayCount() { return desktop().cursorCount; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/class_table.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 
@@ -31,18 +32,11 @@ void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One line of the trace, when tracing is on.
 bool tracing();
 
-struct ClassRecord {
-    std::string name;
-    WNDPROC procedure;
-    HINSTANCE instance;
-    bool registered;
-};
-
 struct GlContext;
 
 struct WindowRecord {
     bool alive;
-    int classIndex;
+    const class_table::WindowClass* windowClass;
     DWORD style;
     RECT rect;  // outer rectangle = client area: windows here have no frame
     bool visible;
@@ -72,7 +66,6 @@ struct GlContext {
 struct Desktop {
     int screenWidth = 1920;
     int screenHeight = 1080;
-    std::vector<ClassRecord> classes;
     std::vector<WindowRecord> windows;  // handle n is index n - 1; handles are never reused
     std::vector<GlContext> contexts;    // likewise
     int currentContext = 0;             // handle number, 0 for none
@@ -94,8 +87,6 @@ Desktop& desktop();
 // Handles are small numbers dressed as pointers; 0 is null.
 inline HWND windowHandleOf(int number) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(number)); }
 inline int windowNumberOf(HWND window) { return static_cast<int>(reinterpret_cast<uintptr_t>(window)); }
-int classIndexOf(LPCSTR name);
-// The registered class of that name, or -1.
 WindowRecord* liveWindow(HWND window);
 // The record of a live window, or null.
 HDC deviceContextOf(int windowNumber);

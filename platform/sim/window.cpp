@@ -18,7 +18,7 @@ LRESULT sim::sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (record == nullptr) {
         return 0;
     }
-    WNDPROC procedure = desktop().classes[record->classIndex].procedure;
+    WNDPROC procedure = record->windowClass->procedure;
     trace("  -> window %d: message 0x%04x (0x%llx, 0x%llx)", windowNumberOf(window), message,
           static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
     return procedure(window, message, wParam, lParam);
@@ -55,16 +55,16 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     (void)parent, (void)menu, (void)instance, (void)param;
     const bool fails = enter(opCreateWindowExA);
-    const int classIndex = classIndexOf(className);
+    const class_table::WindowClass* windowClass = class_table::find(className);
     trace("CreateWindowExA(0x%x, \"%s\", \"%s\", 0x%x, %d, %d, %dx%d)", exStyle, className != nullptr ? className : "",
           windowName != nullptr ? windowName : "", style, x, y, width, height);
-    if (fails || classIndex < 0) {
+    if (fails || windowClass == nullptr) {
         trace("CreateWindowExA -> null");
         return nullptr;
     }
     WindowRecord record = {};
     record.alive = true;
-    record.classIndex = classIndex;
+    record.windowClass = windowClass;
     record.style = style;
     record.rect = RECT{x, y, x + width, y + height};
     sizeBuffers(record);

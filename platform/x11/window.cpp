@@ -224,7 +224,7 @@ using x11::WindowRecord;
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND, HMENU, HINSTANCE, LPVOID) {
-    const x11::WindowClass* windowClass = x11::findClass(className);
+    const x11::WindowClass* windowClass = class_table::find(className);
     if (windowClass == nullptr) {
         return nullptr;
     }

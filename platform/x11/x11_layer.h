@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/common/class_table.h"
 #include "platform/win32.h"
 
 namespace x11 {
@@ -48,14 +49,8 @@ unsigned long beginErrorTrap();
 bool endErrorTrap(unsigned long firstSerial);
 // Waits for the server to answer everything sent so far; true when none of it was an error.
 
-// ---- classes.cpp: the class table
-struct WindowClass {
-    std::string name;
-    WNDPROC procedure;
-    HINSTANCE instance;
-    HCURSOR cursor;
-};
-const WindowClass* findClass(LPCSTR name);
+// ---- classes.cpp: window classes live in the shared class table
+typedef class_table::WindowClass WindowClass;
 
 // ---- window.cpp: the windows behind the handles
 struct WindowRecord {
