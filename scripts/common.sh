@@ -27,8 +27,10 @@ ensure_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: the compiler, CMake, GL and GLU headers, GoogleTest.
-TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libgtest-dev libgmock-dev zlib1g-dev)
+# What every Linux build needs: the compiler, CMake, GL and GLU headers, the X libraries of the real
+# desktop backend, giflib for the capture tool's animated output, GoogleTest and zlib for the tests.
+TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libx11-dev libxi-dev libxrandr-dev
+                        libxss-dev libgif-dev libgtest-dev libgmock-dev zlib1g-dev)
 
 # configure_and_build BUILD_DIR [CMAKE_ARGS...]
 configure_and_build() {

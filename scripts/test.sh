@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test with CTest, then builds the tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the unit and scenario layers under them.
+# UndefinedBehaviorSanitizer and runs the unit, scenario and end-to-end layers under them.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
@@ -23,7 +23,12 @@ configure_and_build build -DBUILD_TESTING=ON
 ./scripts/build-windows.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== build with sanitizers (build-sanitize/) and the unit and scenario tests"
+echo "== build with sanitizers (build-sanitize/) and the unit, scenario and end-to-end tests"
 configure_and_build build-sanitize -DBUILD_TESTING=ON -DTARNIVE_SANITIZE=ON
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|scenario"
+# Leak detection stays off for the real desktop: Mesa's GL keeps a few hundred bytes to the end of
+# any process, ours or a bare GLX program.
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "e2e"

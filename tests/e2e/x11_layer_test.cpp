@@ -46,7 +46,7 @@ protected:
     void TearDown() override { x11::closeDisplay(); }
 
     HWND openWindow(int x, int y, int width, int height) {
-        if (x11::findClass("OpenGL") == nullptr) {
+        if (class_table::find("OpenGL") == nullptr) {
             RegisterClassA(&windowClass);
         }
         return CreateWindowExA(WS_EX_APPWINDOW, "OpenGL", "layer", WS_POPUP, x, y, width, height, nullptr, nullptr,
