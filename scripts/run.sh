@@ -6,8 +6,8 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
-ensure_packages "${TARNIVE_BUILD_PACKAGES[@]}" libx11-dev libxi-dev libxrandr-dev libxss-dev libgif-dev \
-  libgl1-mesa-dri x11-utils
+# Mesa's drivers for the GL on the display, xdpyinfo to find out whether there is one.
+ensure_packages "${TARNIVE_BUILD_PACKAGES[@]}" libgl1-mesa-dri x11-utils
 configure_and_build build -DBUILD_TESTING=OFF
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test with CTest, then builds the tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the unit, scenario and end-to-end layers under them.
+# UndefinedBehaviorSanitizer and runs the unit, scenario, golden and end-to-end tests under them.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
 TEST_PACKAGES=("${TARNIVE_BUILD_PACKAGES[@]}")
 # The windows test: the cross compiler, 64-bit wine, a private Xvfb with Mesa's software GL, XTest.
-TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libx11-dev libxtst-dev)
-# The real desktop backend and its end-to-end tests: the X libraries it builds on, Xvfb with Mesa's
-# software GL, openbox as a real window manager, giflib for the capture tool's --gif; dpkg-dev and
-# desktop-file-utils for the packaging test.
-TEST_PACKAGES+=(libx11-dev libxi-dev libxrandr-dev libxss-dev libxtst-dev libxfixes-dev libxres-dev libgif-dev
-                xvfb libgl1-mesa-dri openbox dpkg-dev desktop-file-utils)
+TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libxtst-dev)
+# The end-to-end tests of the real desktop: XTest, XFixes and XRes for input and resource counts,
+# openbox as a real window manager; dpkg-dev and desktop-file-utils for the packaging test.
+TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev desktop-file-utils)
 ensure_packages "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
@@ -23,11 +21,11 @@ configure_and_build build -DBUILD_TESTING=ON
 ./scripts/build-windows.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== build with sanitizers (build-sanitize/) and the unit, scenario and end-to-end tests"
+echo "== build with sanitizers (build-sanitize/) and the unit, scenario, golden and end-to-end tests"
 configure_and_build build-sanitize -DBUILD_TESTING=ON -DTARNIVE_SANITIZE=ON
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|scenario"
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "unit|scenario|golden"
 # Leak detection stays off for the real desktop: Mesa's GL keeps a few hundred bytes to the end of
 # any process, ours or a bare GLX program.
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 \
