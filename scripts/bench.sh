@@ -5,14 +5,17 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
-ensure_packages g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libbenchmark-dev
+ensure_packages "${TARNIVE_BUILD_PACKAGES[@]}" libbenchmark-dev
 
 configure_and_build build-bench -DBUILD_TESTING=OFF
 
 # The software part of one pass against the library calls it must make; its last line is
 # "pass-vs-floor ratio: R".
 echo "== software pass"
-build-bench/bench/tarnive_pass_benchmark
+pass_output=$(mktemp)
+build-bench/bench/tarnive_pass_benchmark | tee "$pass_output"
+pass_ratio_line=$(tail -n 1 "$pass_output")
+rm -f "$pass_output"
 
 # The real pass and an F-key rebuild on the real desktop layer, on an Xvfb of its own, each against
 # its bare GL/GLX floor measured in the same run; its lines include
@@ -28,3 +31,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_present_benchmark
+
+# The software pass's ratio once more, so that it stays the last line of the whole run.
+echo "$pass_ratio_line"
