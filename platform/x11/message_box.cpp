@@ -76,30 +76,8 @@ void layOut(Box& box) {
 }
 
 void setBoxProperties(const Box& box, const char* caption, int x, int y) {
-    XTextProperty name;
-    char* title = const_cast<char*>(caption);
-    XStringListToTextProperty(&title, 1, &name);
-    XSizeHints* size = XAllocSizeHints();
-    size->flags = USPosition | PPosition | PMinSize | PMaxSize;
-    size->x = x;
-    size->y = y;
-    size->min_width = size->max_width = box.width;
-    size->min_height = size->max_height = box.height;
-    XWMHints* hints = XAllocWMHints();
-    hints->flags = InputHint | StateHint;
-    hints->input = True;
-    hints->initial_state = NormalState;
-    XClassHint* classHint = XAllocClassHint();
-    classHint->res_name = const_cast<char*>("tarnive");
-    classHint->res_class = const_cast<char*>("Tarnive");
-    XSetWMProperties(display, box.window, &name, &name, nullptr, 0, size, hints, classHint);
-    XFree(name.value);
-    XFree(size);
-    XFree(hints);
-    XFree(classHint);
-    const std::string captionText = caption;
-    XChangeProperty(display, box.window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(captionText.data()), static_cast<int>(captionText.size()));
+    setTitleAndHints(box.window, caption);
+    setSizeHints(box.window, RECT{platformX(x), platformY(y), platformX(x) + box.width, platformY(y) + box.height});
     long type = static_cast<long>(atoms.netWmWindowTypeDialog);
     XChangeProperty(display, box.window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);

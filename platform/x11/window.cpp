@@ -35,19 +35,6 @@ std::string utf8FromLatin1(const std::string& text) {
 int clientWidth(const RECT& rect) { return std::max(1, static_cast<int>(rect.right - rect.left)); }
 int clientHeight(const RECT& rect) { return std::max(1, static_cast<int>(rect.bottom - rect.top)); }
 
-// Fixed size at a position the program chose, so a window manager neither resizes nor places it.
-void setSizeHints(Window xWindow, const RECT& rect) {
-    XSizeHints* hints = XAllocSizeHints();
-    hints->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints->x = rootX(rect.left);
-    hints->y = rootY(rect.top);
-    hints->width = hints->min_width = hints->max_width = clientWidth(rect);
-    hints->height = hints->min_height = hints->max_height = clientHeight(rect);
-    hints->win_gravity = NorthWestGravity;
-    XSetWMNormalHints(display, xWindow, hints);
-    XFree(hints);
-}
-
 // No decorations unless the style asks for a caption or a frame.
 void setDecorationHints(Window xWindow, DWORD style) {
     const long decorationsFlag = 1L << 1;
@@ -59,23 +46,7 @@ void setDecorationHints(Window xWindow, DWORD style) {
 }
 
 void setWindowProperties(const WindowRecord& window) {
-    XTextProperty name;
-    char* title = const_cast<char*>(window.title.c_str());
-    XStringListToTextProperty(&title, 1, &name);
-    XWMHints* wmHints = XAllocWMHints();
-    wmHints->flags = InputHint | StateHint;
-    wmHints->input = True;
-    wmHints->initial_state = NormalState;
-    XClassHint* classHint = XAllocClassHint();
-    classHint->res_name = const_cast<char*>("tarnive");
-    classHint->res_class = const_cast<char*>("Tarnive");
-    XSetWMProperties(display, window.xWindow, &name, &name, nullptr, 0, nullptr, wmHints, classHint);
-    XFree(name.value);
-    XFree(wmHints);
-    XFree(classHint);
-    const std::string utf8Title = utf8FromLatin1(window.title);
-    XChangeProperty(display, window.xWindow, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(utf8Title.data()), static_cast<int>(utf8Title.size()));
+    setTitleAndHints(window.xWindow, window.title);
     setSizeHints(window.xWindow, window.rect);
     setDecorationHints(window.xWindow, window.style);
     Atom protocols[1] = {atoms.wmDeleteWindow};
@@ -131,6 +102,39 @@ void rootPositionOf(const WindowRecord& window, int* x, int* y) {
 }
 
 }  // namespace
+
+// Fixed size at a position the program chose, so a window manager neither resizes nor places it.
+void setSizeHints(Window xWindow, const RECT& rect) {
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints->x = rootX(rect.left);
+    hints->y = rootY(rect.top);
+    hints->width = hints->min_width = hints->max_width = clientWidth(rect);
+    hints->height = hints->min_height = hints->max_height = clientHeight(rect);
+    hints->win_gravity = NorthWestGravity;
+    XSetWMNormalHints(display, xWindow, hints);
+    XFree(hints);
+}
+
+void setTitleAndHints(Window xWindow, const std::string& title) {
+    XTextProperty name;
+    char* latin1 = const_cast<char*>(title.c_str());
+    XStringListToTextProperty(&latin1, 1, &name);
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint | StateHint;
+    wmHints->input = True;
+    wmHints->initial_state = NormalState;
+    XClassHint* classHint = XAllocClassHint();
+    classHint->res_name = const_cast<char*>("tarnive");
+    classHint->res_class = const_cast<char*>("Tarnive");
+    XSetWMProperties(display, xWindow, &name, &name, nullptr, 0, nullptr, wmHints, classHint);
+    XFree(name.value);
+    XFree(wmHints);
+    XFree(classHint);
+    const std::string utf8Title = utf8FromLatin1(title);
+    XChangeProperty(display, xWindow, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8Title.data()), static_cast<int>(utf8Title.size()));
+}
 
 WindowRecord* findWindow(HWND handle) {
     const auto entry = windows.find(handle);

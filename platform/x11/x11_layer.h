@@ -80,6 +80,10 @@ bool recreateXWindow(WindowRecord& window, Visual* visual, int depth);
 void applyCursorToAllWindows();
 void noteConfigure(WindowRecord& window, const XConfigureEvent& event);
 bool waitUntilMapped(WindowRecord& window);
+void setTitleAndHints(Window xWindow, const std::string& title);
+// The name (also as UTF-8 for window managers that read that), input and class hints.
+void setSizeHints(Window xWindow, const RECT& rect);
+// Fixed size at a position the program chose (platform coordinates): not resized or placed.
 
 // ---- messages.cpp: the thread's queue and the translation of X events
 void pumpEvents();
