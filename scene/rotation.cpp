@@ -60,16 +60,25 @@ static inline double turnRadians(float direction, float viewAngle) {
 static inline float scaledSine(double t, float radius) { return static_cast<float>(std::sin(t)) * radius; }
 static inline float scaledCosine(double t, float radius) { return static_cast<float>(std::cos(t)) * radius; }
 
+// Turns the plane's two coordinates (first, second) by viewAngle. The caller has set the absolute
+// values of those two and zeroed the third, so the radius is the distance within the plane; the
+// direction found before the turn is returned for the record.
+static inline float turnPlane(float& first, float& second, float viewAngle) {
+    RotationScratch& s = rotationScratch;
+    updateRadii();
+    const float direction = planarAngle(planeReference, planeReference, planeReference + first, planeReference + second);
+    const double t = turnRadians(direction, viewAngle);
+    first = scaledSine(t, s.spatialRadius);
+    second = scaledCosine(t, s.spatialRadius);
+    return direction;
+}
+
 static inline void spinTurn(float spinAngle) {
     RotationScratch& s = rotationScratch;
     s.absX = std::fabs(s.x);
     s.absY = std::fabs(s.y);
     s.absZ = 0.0f;
-    updateRadii();
-    s.angleXY = planarAngle(planeReference, planeReference, planeReference + s.x, planeReference + s.y);
-    const double t = turnRadians(s.angleXY, spinAngle);
-    s.x = scaledSine(t, s.spatialRadius);
-    s.y = scaledCosine(t, s.spatialRadius);
+    s.angleXY = turnPlane(s.x, s.y, spinAngle);
 }
 
 static inline void columnTurn(float columnAngle) {
@@ -77,11 +86,7 @@ static inline void columnTurn(float columnAngle) {
     s.absX = std::fabs(s.x);
     s.absY = 0.0f;
     s.absZ = std::fabs(s.z);
-    updateRadii();
-    s.angleXZ = planarAngle(planeReference, planeReference, planeReference + s.x, planeReference + s.z);
-    const double t = turnRadians(s.angleXZ, columnAngle);
-    s.x = scaledSine(t, s.spatialRadius);
-    s.z = scaledCosine(t, s.spatialRadius);
+    s.angleXZ = turnPlane(s.x, s.z, columnAngle);
 }
 
 static inline void rowTurn(float rowAngle) {
@@ -89,11 +94,7 @@ static inline void rowTurn(float rowAngle) {
     s.absX = 0.0f;
     s.absY = std::fabs(s.y);
     s.absZ = std::fabs(s.z);
-    updateRadii();
-    s.angleYZ = planarAngle(planeReference, planeReference, planeReference + s.y, planeReference + s.z);
-    const double t = turnRadians(s.angleYZ, rowAngle);
-    s.y = scaledSine(t, s.spatialRadius);
-    s.z = scaledCosine(t, s.spatialRadius);
+    s.angleYZ = turnPlane(s.y, s.z, rowAngle);
 }
 
 // Flattened: the three turns, their radii and directions are inlined into one body per vertex.

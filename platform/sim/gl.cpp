@@ -31,23 +31,18 @@ static bool* capability(GlState& state, GLenum cap) {
     }
 }
 
-void GLAPIENTRY glEnable(GLenum cap) {
-    if (GlContext* context = begin("glEnable")) {
-        trace("glEnable(0x%04x)", cap);
+static void setCapability(const char* call, GLenum cap, bool enabled) {
+    if (GlContext* context = begin(call)) {
+        trace("%s(0x%04x)", call, cap);
         if (bool* flag = capability(context->state, cap)) {
-            *flag = true;
+            *flag = enabled;
         }
     }
 }
 
-void GLAPIENTRY glDisable(GLenum cap) {
-    if (GlContext* context = begin("glDisable")) {
-        trace("glDisable(0x%04x)", cap);
-        if (bool* flag = capability(context->state, cap)) {
-            *flag = false;
-        }
-    }
-}
+void GLAPIENTRY glEnable(GLenum cap) { setCapability("glEnable", cap, true); }
+
+void GLAPIENTRY glDisable(GLenum cap) { setCapability("glDisable", cap, false); }
 
 void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (GlContext* context = begin("glViewport")) {
