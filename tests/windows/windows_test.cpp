@@ -300,6 +300,45 @@ WindowsBuild::Shared* WindowsBuild::shared = nullptr;
                                          << "differs in " << fewest << " of 76800 pixels";
 }
 
+// The names of the windows mapped on the screen, for a failure message.
+std::string mappedWindowNames(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::string names;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return names;
+    }
+    for (unsigned int index = 0; index < count; ++index) {
+        XWindowAttributes attributes;
+        char* name = nullptr;
+        if (XGetWindowAttributes(display, children[index], &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display, children[index], &name) && name != nullptr) {
+            names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return names;
+}
+
+// What the server shows of the program, for a failure message.
+std::string describeProgram(Display* display, Program& program) {
+    std::string text;
+    const Window window = findWindowNamed(display, "Tarnive");
+    if (window == 0) {
+        text = "no window named Tarnive";
+    } else {
+        const Geometry at = rootGeometry(display, window);
+        text = "Tarnive at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " + std::to_string(at.width) + "x" +
+               std::to_string(at.height);
+    }
+    text += "; mapped windows: " + mappedWindowNames(display);
+    text += program.running() ? "; the program runs" : "; the program ended with " + std::to_string(program.exitStatus());
+    return text + "; " + program.errorOutput();
+}
+
 void endWithEscape(Display* display, Program& program) {
     holdKey(display, "Escape", 300);
     ASSERT_TRUE(program.waitForExit(20000)) << "Escape held did not end the program";
@@ -350,7 +389,7 @@ TEST_F(WindowsBuild, OpensItsWindowCentredAtScale3AndShowsACapturedFrame) {
     movePointer(display(), atScale3.pointerX, atScale3.pointerY);
     std::unique_ptr<Program> program = shared->wine->start(programExe(), {});
 
-    ASSERT_TRUE(waitForWindowAt(display(), "Tarnive", centredAtScale3, 60000)) << program->errorOutput();
+    ASSERT_TRUE(waitForWindowAt(display(), "Tarnive", centredAtScale3, 60000)) << describeProgram(display(), *program);
     EXPECT_TRUE(showsOneOf(display(), centredAtScale3, 3, shared->framesAtScale3));
     endWithEscape(display(), *program);
 }
@@ -359,10 +398,10 @@ TEST_F(WindowsBuild, F1HeldRebuildsTheWindowAtScale1CentredOnTheScreen) {
     // Over both the scale-3 and the scale-1 window, so that keys reach the program throughout.
     movePointer(display(), afterF1.pointerX, afterF1.pointerY);
     std::unique_ptr<Program> program = shared->wine->start(programExe(), {});
-    ASSERT_TRUE(waitForWindowAt(display(), "Tarnive", centredAtScale3, 60000)) << program->errorOutput();
+    ASSERT_TRUE(waitForWindowAt(display(), "Tarnive", centredAtScale3, 60000)) << describeProgram(display(), *program);
 
     holdKey(display(), "F1", 300);
-    ASSERT_TRUE(waitForWindowAt(display(), "Tarnive", centredAtScale1, 20000)) << program->errorOutput();
+    ASSERT_TRUE(waitForWindowAt(display(), "Tarnive", centredAtScale1, 20000)) << describeProgram(display(), *program);
     EXPECT_TRUE(showsOneOf(display(), centredAtScale1, 1, shared->framesAfterF1));
     endWithEscape(display(), *program);
 }
