@@ -21,10 +21,12 @@ ensure_packages() {
     sudo=(sudo)
   fi
   if [ -z "${TARNIVE_APT_UPDATED:-}" ]; then
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
     export TARNIVE_APT_UPDATED=1
   fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another install (a second script, the desktop's updater) may hold the package lock: wait for it.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 }
 
 # What every Linux build needs: the compiler, CMake, GL and GLU headers, the X libraries of the real
