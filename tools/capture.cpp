@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/fault_injection.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 #include "tools/gif_writer.h"
@@ -125,14 +126,7 @@ bool parseKey(const std::string& text) {
 }
 
 // OP[@K]: the K-th call of the operation fails.
-bool parseFail(const std::string& text) {
-    const size_t at = text.find('@');
-    int nth = 1;
-    if (at != std::string::npos && !parsePass(text.substr(at + 1), &nth)) {
-        return false;
-    }
-    return sim::failCall(text.substr(0, at).c_str(), nth);
-}
+bool parseFail(const std::string& text) { return fault_injection::failCallWritten(text.c_str()); }
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int index = 1; index < argc; ++index) {

@@ -1,27 +1,8 @@
 // Scripting, tracing and fault injection of the simulated desktop, and the looks at its state.
-#include <cstring>
-
 #include "platform/sim/sim_state.h"
 
 namespace sim {
 
-static const char* const operationNames[operationCount] = {
-    "GetModuleHandleA", "LoadIconA", "LoadCursorA", "RegisterClassA", "UnregisterClassA",
-    "AdjustWindowRectEx", "CreateWindowExA", "ShowWindow", "SetForegroundWindow", "SetFocus",
-    "DestroyWindow", "MoveWindow", "GetWindowRect", "DefWindowProcA", "PeekMessageA",
-    "TranslateMessage", "DispatchMessageA", "PostMessageA", "SendMessageA", "PostQuitMessage",
-    "MessageBoxA", "GetAsyncKeyState", "GetCursorPos", "ShowCursor", "GetSystemMetrics", "GetDC",
-    "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
-    "wglDeleteContext", "SwapBuffers", "gl",
-};
-
-struct Fault {
-    Operation operation;
-    int nthCall;
-};
-
-static int callCounts[operationCount];
-static std::vector<Fault> faults;
 static FILE* traceOut = nullptr;
 static TransferHook transferHook = nullptr;
 static void* transferUser = nullptr;
@@ -37,17 +18,12 @@ bool enter(Operation operation) {
     static Operation lastOperation = operationCount;
     desktop().priorOperation = lastOperation;
     lastOperation = operation;
-    const int call = ++callCounts[operation];
-    for (const Fault& fault : faults) {
-        if (fault.operation == operation && fault.nthCall == call) {
-            if (traceOut != nullptr) {
-                std::fprintf(traceOut, "[pass %d] %s: call %d fails as scripted\n", currentPass(),
-                             operationNames[operation], call);
-            }
-            return true;
-        }
+    int call = 0;
+    const bool fails = countCall(operation, &call);
+    if (fails && traceOut != nullptr) {
+        std::fprintf(traceOut, "[pass %d] %s: call %d fails as scripted\n", currentPass(), nameOf(operation), call);
     }
-    return false;
+    return fails;
 }
 
 bool tracing() { return traceOut != nullptr; }
@@ -64,15 +40,7 @@ void trace(const char* format, ...) {
     std::fputc('\n', traceOut);
 }
 
-bool failCall(const char* operation, int nthCall) {
-    for (int index = 0; index < operationCount; ++index) {
-        if (std::strcmp(operationNames[index], operation) == 0 && nthCall >= 1) {
-            faults.push_back(Fault{static_cast<Operation>(index), nthCall});
-            return true;
-        }
-    }
-    return false;
-}
+bool failCall(const char* operation, int nthCall) { return fault_injection::failCall(operation, nthCall); }
 
 void setTrace(FILE* out) { traceOut = out; }
 

@@ -8,21 +8,14 @@
 #include <vector>
 
 #include "platform/common/class_table.h"
+#include "platform/common/fault_injection.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 
 namespace sim {
 
 // Every operation that can be traced and made to fail, by the platform's own name.
-enum Operation {
-    opGetModuleHandleA, opLoadIconA, opLoadCursorA, opRegisterClassA, opUnregisterClassA,
-    opAdjustWindowRectEx, opCreateWindowExA, opShowWindow, opSetForegroundWindow, opSetFocus,
-    opDestroyWindow, opMoveWindow, opGetWindowRect, opDefWindowProcA, opPeekMessageA,
-    opTranslateMessage, opDispatchMessageA, opPostMessageA, opSendMessageA, opPostQuitMessage,
-    opMessageBoxA, opGetAsyncKeyState, opGetCursorPos, opShowCursor, opGetSystemMetrics, opGetDC,
-    opReleaseDC, opChoosePixelFormat, opSetPixelFormat, opwglCreateContext, opwglMakeCurrent,
-    opwglDeleteContext, opSwapBuffers, opGl, operationCount
-};
+using namespace fault_injection;
 
 void beginNextPassIfDue();
 // Moves to the next pass at the program's first pointer reading after a swap.

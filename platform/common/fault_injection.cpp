@@ -1,0 +1,83 @@
+#include "platform/common/fault_injection.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace fault_injection {
+
+namespace {
+
+const char* const operationNames[operationCount] = {
+    "GetModuleHandleA", "LoadIconA", "LoadCursorA", "RegisterClassA", "UnregisterClassA",
+    "AdjustWindowRectEx", "CreateWindowExA", "ShowWindow", "SetForegroundWindow", "SetFocus",
+    "DestroyWindow", "MoveWindow", "GetWindowRect", "DefWindowProcA", "PeekMessageA",
+    "TranslateMessage", "DispatchMessageA", "PostMessageA", "SendMessageA", "PostQuitMessage",
+    "MessageBoxA", "GetAsyncKeyState", "GetCursorPos", "ShowCursor", "GetSystemMetrics", "GetDC",
+    "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+    "wglDeleteContext", "SwapBuffers", "gl",
+};
+
+struct Fault {
+    Operation operation;
+    int nthCall;
+};
+
+int callCounts[operationCount];
+std::vector<Fault> faults;
+
+// A call number: whole decimal digits, 1 up to INT_MAX - 1.
+bool readCallNumber(const char* text, int* number) {
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX - 1) {
+        return false;
+    }
+    *number = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+const char* nameOf(Operation operation) { return operationNames[operation]; }
+
+bool failCall(const char* operation, int nthCall) {
+    for (int index = 0; index < operationCount; ++index) {
+        if (std::strcmp(operationNames[index], operation) == 0 && nthCall >= 1) {
+            faults.push_back(Fault{static_cast<Operation>(index), nthCall});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool failCallWritten(const char* written) {
+    const char* at = std::strchr(written, '@');
+    int nth = 1;
+    if (at != nullptr && !readCallNumber(at + 1, &nth)) {
+        return false;
+    }
+    const std::string name(written, at != nullptr ? static_cast<size_t>(at - written) : std::strlen(written));
+    return failCall(name.c_str(), nth);
+}
+
+bool countCall(Operation operation, int* callNumber) {
+    const int call = ++callCounts[operation];
+    *callNumber = call;
+    for (const Fault& fault : faults) {
+        if (fault.operation == operation && fault.nthCall == call) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace fault_injection

@@ -1,0 +1,30 @@
+// Scripted failures of platform operations, shared by the backends that offer them (the simulated
+// desktop, the page): every call of an operation is counted, and the K-th call of a named one can be
+// made to fail. A failure is written "OP[@K]", the operation's platform name and the call number
+// (1 when left out).
+#pragma once
+
+namespace fault_injection {
+
+// Every operation that can be counted and made to fail, by the platform's own name; "gl" counts
+// every GL call.
+enum Operation {
+    opGetModuleHandleA, opLoadIconA, opLoadCursorA, opRegisterClassA, opUnregisterClassA,
+    opAdjustWindowRectEx, opCreateWindowExA, opShowWindow, opSetForegroundWindow, opSetFocus,
+    opDestroyWindow, opMoveWindow, opGetWindowRect, opDefWindowProcA, opPeekMessageA,
+    opTranslateMessage, opDispatchMessageA, opPostMessageA, opSendMessageA, opPostQuitMessage,
+    opMessageBoxA, opGetAsyncKeyState, opGetCursorPos, opShowCursor, opGetSystemMetrics, opGetDC,
+    opReleaseDC, opChoosePixelFormat, opSetPixelFormat, opwglCreateContext, opwglMakeCurrent,
+    opwglDeleteContext, opSwapBuffers, opGl, operationCount
+};
+
+const char* nameOf(Operation operation);
+
+bool failCall(const char* operation, int nthCall);
+// The nth call (from 1) of the named operation fails; false for an unknown name or a count below 1.
+bool failCallWritten(const char* written);
+// The same from its written form "OP[@K]"; false when it does not read as one.
+bool countCall(Operation operation, int* callNumber);
+// Counts a call of the operation and gives its number; true when it is scripted to fail.
+
+}  // namespace fault_injection
