@@ -1,0 +1,171 @@
+// Device contexts, pixel formats, rendering contexts and the buffer swap on the page. A rendering
+// context is the GL state the program sets; it draws through the WebGL context of the canvas it is
+// current on. SwapBuffers is the loop's one yield: it returns at the next animation frame.
+#include "platform/web/page.h"
+#include "platform/web/web_layer.h"
+
+namespace web {
+
+static const uintptr_t deviceContextBase = 0x100000;
+static const uintptr_t renderingContextBase = 0x200000;
+
+// The formats the page offers: index 1 double-buffered, index 2 single-buffered.
+static const DWORD formatFlags[] = {PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
+                                    PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL};
+static const int pixelFormatCount = 2;
+
+struct GlContext {
+    bool alive;
+    int pixelFormat;
+    GlState state;
+};
+static std::vector<GlContext> contexts;  // handle n is index n - 1
+static int currentContext = 0;
+static int currentDrawable = 0;
+
+static HDC deviceContextOf(int windowNumber) {
+    return reinterpret_cast<HDC>(deviceContextBase + static_cast<uintptr_t>(windowNumber));
+}
+
+WindowRecord* windowOfDeviceContext(HDC deviceContext, int* number) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(deviceContext);
+    if (value <= deviceContextBase || value >= renderingContextBase) {
+        return nullptr;
+    }
+    const int windowNumber = static_cast<int>(value - deviceContextBase);
+    if (number != nullptr) {
+        *number = windowNumber;
+    }
+    return liveWindow(windowHandleOf(windowNumber));
+}
+
+static GlContext* contextOf(HGLRC context) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(context);
+    if (value <= renderingContextBase || value > renderingContextBase + contexts.size()) {
+        return nullptr;
+    }
+    GlContext& record = contexts[value - renderingContextBase - 1];
+    return record.alive ? &record : nullptr;
+}
+
+GlState* currentGlState() { return currentContext == 0 ? nullptr : &contexts[static_cast<size_t>(currentContext - 1)].state; }
+
+int currentCanvas() {
+    return (currentContext != 0 && liveWindow(windowHandleOf(currentDrawable)) != nullptr) ? currentDrawable : 0;
+}
+
+static GlState defaultGlState() {
+    GlState state = {};
+    state.clearDepth = 1.0;
+    state.depthFunc = 0x0201;  // GL_LESS
+    state.zoomX = 1.0f;
+    state.zoomY = 1.0f;
+    return state;
+}
+
+}  // namespace web
+
+using namespace web;
+
+HDC WINAPI GetDC(HWND window) {
+    const bool fails = enter(fault_injection::opGetDC);
+    WindowRecord* record = liveWindow(window);
+    if (fails || record == nullptr) {
+        return nullptr;
+    }
+    record->deviceContextHeld = true;
+    return deviceContextOf(windowNumberOf(window));
+}
+
+int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
+    const bool fails = enter(fault_injection::opReleaseDC);
+    int number = 0;
+    WindowRecord* record = windowOfDeviceContext(deviceContext, &number);
+    if (fails || record == nullptr || number != windowNumberOf(window) || !record->deviceContextHeld) {
+        return 0;
+    }
+    record->deviceContextHeld = false;
+    return 1;
+}
+
+int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    const bool fails = enter(fault_injection::opChoosePixelFormat);
+    if (fails || windowOfDeviceContext(deviceContext, nullptr) == nullptr || descriptor == nullptr ||
+        !(descriptor->dwFlags & PFD_SUPPORT_OPENGL) || descriptor->iPixelType != PFD_TYPE_RGBA) {
+        return 0;
+    }
+    return (descriptor->dwFlags & PFD_DOUBLEBUFFER) ? 1 : 2;
+}
+
+BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
+    const bool fails = enter(fault_injection::opSetPixelFormat);
+    WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
+    // A window's format can be set once only.
+    if (fails || window == nullptr || format < 1 || format > pixelFormatCount || window->pixelFormat != 0) {
+        return FALSE;
+    }
+    window->pixelFormat = format;
+    return TRUE;
+}
+
+HGLRC WINAPI wglCreateContext(HDC deviceContext) {
+    const bool fails = enter(fault_injection::opwglCreateContext);
+    int number = 0;
+    WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
+    // A browser without WebGL gives no context, as a desktop without GL would.
+    if (fails || window == nullptr || window->pixelFormat == 0 || !tarnive_gl_attach(number)) {
+        return nullptr;
+    }
+    contexts.push_back(GlContext{true, window->pixelFormat, defaultGlState()});
+    return reinterpret_cast<HGLRC>(renderingContextBase + contexts.size());
+}
+
+BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
+    const bool fails = enter(fault_injection::opwglMakeCurrent);
+    if (fails) {
+        return FALSE;
+    }
+    if (context == nullptr) {
+        currentContext = 0;
+        currentDrawable = 0;
+        return TRUE;
+    }
+    int number = 0;
+    WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
+    GlContext* record = contextOf(context);
+    // A canvas gets its WebGL context once; a context made current on another canvas draws there.
+    if (window == nullptr || record == nullptr || window->pixelFormat != record->pixelFormat ||
+        !tarnive_gl_attach(number)) {
+        return FALSE;
+    }
+    currentContext = static_cast<int>(reinterpret_cast<uintptr_t>(context) - renderingContextBase);
+    currentDrawable = number;
+    return TRUE;
+}
+
+BOOL WINAPI wglDeleteContext(HGLRC context) {
+    const bool fails = enter(fault_injection::opwglDeleteContext);
+    GlContext* record = contextOf(context);
+    if (fails || record == nullptr) {
+        return FALSE;
+    }
+    // A context still current is released first.
+    if (currentContext != 0 && record == &contexts[static_cast<size_t>(currentContext - 1)]) {
+        currentContext = 0;
+        currentDrawable = 0;
+    }
+    record->alive = false;
+    return TRUE;
+}
+
+// The canvas shows what was drawn once the script yields to the page; a single-buffered window
+// shows its drawing as it goes, as it would on the desktop. Every call waits for the next frame,
+// window or not, so that a run without a window still leaves the page alive.
+BOOL WINAPI SwapBuffers(HDC deviceContext) {
+    const bool fails = enter(fault_injection::opSwapBuffers);
+    WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
+    const bool shows = !fails && window != nullptr && window->pixelFormat != 0 &&
+                       (formatFlags[window->pixelFormat - 1] & PFD_DOUBLEBUFFER);
+    tarnive_wait_for_frame();
+    return shows ? TRUE : FALSE;
+}

@@ -1,0 +1,36 @@
+// The page's side of the backend, written in the page's own script (page/library.js): the viewport,
+// the canvases, input, WebGL presentation, dialogs, the wake lock. Numbers are window handles.
+#pragma once
+
+extern "C" {
+
+int tarnive_viewport_width();
+int tarnive_viewport_height();
+
+void tarnive_canvas_create(int window, int x, int y, int width, int height);
+void tarnive_canvas_show(int window, int visible);
+void tarnive_canvas_place(int window, int x, int y, int width, int height);
+void tarnive_canvas_destroy(int window);
+
+int tarnive_key_down(int virtualKey);
+int tarnive_pointer_x();
+int tarnive_pointer_y();
+void tarnive_cursor_visible(int visible);
+
+int tarnive_gl_attach(int window);
+// A WebGL context for the canvas (made once per canvas); 0 when the browser gives none.
+void tarnive_gl_clear(int window, unsigned mask, float red, float green, float blue, float alpha, double depth);
+void tarnive_gl_draw_pixels(int window, const unsigned char* pixels, int width, int height, int rowBytes,
+                            float zoomX, float zoomY, int depthTest, unsigned depthFunc);
+void tarnive_wait_for_frame();
+// Returns at the next animation frame: the program's yield to the page.
+
+int tarnive_message_box(const char* caption, const char* text, unsigned type);
+// A modal dialog; returns when it is dismissed.
+void tarnive_keep_awake(int awake);
+
+void tarnive_page_notice(const char* text);
+// Says on the page, in place of the demo, why it does not run.
+void tarnive_page_ended(int result);
+// Takes away every canvas left and says that the demo has ended.
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the page into build-web/ (or the folder given): index.html, tarnive.js and tarnive.wasm.
+# Installs Debian's emscripten when it is missing; it works offline with its prebuilt libraries.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$TARNIVE_ROOT"
+
+out=${1:-build-web}
+ensure_packages emscripten cmake make
+# emcc runs its JavaScript tools with whichever node is first on the path; one that is not
+# Debian's does not see Debian's node modules (acorn among them) without this.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+emcmake cmake -S "$TARNIVE_ROOT" -B "$out" >/dev/null
+cmake --build "$out" -j "$(nproc)"
+node --check "$out/tarnive.js"
+echo "page built: $out/index.html, $out/tarnive.js, $out/tarnive.wasm"
