@@ -34,6 +34,19 @@ ensure_packages() {
 TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libx11-dev libxi-dev libxrandr-dev
                         libxss-dev libgif-dev libgtest-dev libgmock-dev zlib1g-dev)
 
+# What the page's tests and benchmark need: Debian's chromium, Node with npm, and puppeteer-core as
+# tests/web/package-lock.json pins it (installed there, once per change of the lock file).
+ensure_web_test_tools() {
+  ensure_packages chromium
+  command -v node >/dev/null 2>&1 || ensure_packages nodejs
+  command -v npm >/dev/null 2>&1 || ensure_packages npm
+  local dir=$TARNIVE_ROOT/tests/web
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "Installing the web tests' npm packages (tests/web/node_modules)"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 # configure_and_build BUILD_DIR [CMAKE_ARGS...]
 configure_and_build() {
   local dir=$1

@@ -12,6 +12,8 @@ TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libx
 # openbox as a real window manager; dpkg-dev and desktop-file-utils for the packaging test.
 TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev desktop-file-utils)
 ensure_packages "${TEST_PACKAGES[@]}"
+# The page's tests: Debian's emscripten (build-web.sh installs it), chromium, Node and puppeteer-core.
+ensure_web_test_tools
 
 jobs=$(nproc)
 
@@ -19,7 +21,12 @@ echo "== build (build/) and all tests"
 configure_and_build build -DBUILD_TESTING=ON
 # The windows test runs the .exe files from build-windows/.
 ./scripts/build-windows.sh
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The web tests serve the page from build-web/.
+./scripts/build-web.sh
+ctest --test-dir build --output-on-failure -j "$jobs" -LE web
+
+echo "== the page (build-web/) in headless Chromium"
+ctest --test-dir build --output-on-failure -j "$jobs" -L web
 
 echo "== build with sanitizers (build-sanitize/) and the unit, scenario, golden and end-to-end tests"
 configure_and_build build-sanitize -DBUILD_TESTING=ON -DTARNIVE_SANITIZE=ON

@@ -4,6 +4,7 @@
 var tarniveDialog = (function () {
   var iconWarning = 0x30;
   var iconInformation = 0x40;
+  var shown = 0;
 
   function iconOf(type) {
     var icon = type & 0xF0;
@@ -26,6 +27,9 @@ var tarniveDialog = (function () {
       box.querySelector('.icon').textContent = iconOf(type);
       document.getElementById('message-box-caption').textContent = caption;
       document.getElementById('message-box-text').textContent = text;
+      // Numbered, so that a box that follows at once on the one just dismissed can be told apart.
+      shown += 1;
+      box.dataset.number = String(shown);
       box.oncancel = function (event) { event.preventDefault(); };
       box.onclose = function () {
         box.onclose = null;

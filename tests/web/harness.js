@@ -1,0 +1,173 @@
+// The page in headless Chromium: serves the built page with the project's own serve script, starts
+// Debian's chromium through puppeteer-core (which downloads no browser), and ends both by their
+// pids. Console errors and uncaught exceptions of the page are collected for every test.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  throw new Error(`puppeteer-core is not installed: run "npm ci" in tests/web (scripts/test.sh does): ${error.message}`);
+}
+
+const root = path.resolve(__dirname, '../..');
+
+function chromiumPath() {
+  if (process.env.TARNIVE_CHROMIUM) {
+    return process.env.TARNIVE_CHROMIUM;
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) {
+        return candidate;
+      }
+    }
+  }
+  throw new Error('no chromium on PATH; set TARNIVE_CHROMIUM to the browser');
+}
+
+// Starts scripts/serve-web.sh on a free port; resolves with its address and process.
+function serve(pageDir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(path.join(root, 'scripts/serve-web.sh'), [pageDir], {
+      env: { ...process.env, TARNIVE_WEB_PORT: '0' },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let output = '';
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(output);
+      if (address) {
+        resolve({ server, address: address[0] });
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`serve-web.sh ended (${code}) before it served: ${output}`)));
+  });
+}
+
+function endByPid(pid) {
+  try {
+    process.kill(pid, 'SIGTERM');
+  } catch (error) {
+    if (error.code !== 'ESRCH') {
+      throw error;
+    }
+  }
+}
+
+async function launch() {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnive-chromium-'));
+  const args = [
+    '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--force-color-profile=srgb', '--window-size=1920,1080',
+  ];
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, userDataDir, args, defaultViewport: null,
+  });
+  return { browser, userDataDir };
+}
+
+// One test's session: a server, a browser, a page of 1920x1080 CSS pixels at scale factor 1.
+async function open(options = {}) {
+  const pageDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+  if (!fs.existsSync(path.join(pageDir, 'tarnive.wasm'))) {
+    throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
+  }
+  const { server, address } = await serve(pageDir);
+  const { browser, userDataDir } = await launch();
+  const page = (await browser.pages())[0] || (await browser.newPage());
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(`console error: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught exception: ${error.message}`));
+  await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
+  if (options.beforeLoad) {
+    await page.evaluateOnNewDocument(options.beforeLoad);
+  }
+  const session = {
+    page, browser, problems, address,
+    async close() {
+      const browserPid = browser.process() && browser.process().pid;
+      await browser.close().catch(() => {});
+      if (browserPid) {
+        endByPid(browserPid);
+      }
+      endByPid(server.pid);
+      fs.rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+  return session;
+}
+
+
+
+// ---- looking at the page and acting on it as a person would
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls a function of the page until it gives a truthy value.
+async function waitFor(page, what, fn, arg, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await page.evaluate(fn, arg);
+    if (value) {
+      return value;
+    }
+    if (Date.now() > end) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await sleep(20);
+  }
+}
+
+// The windows on the stage: each canvas's place and size, in CSS pixels.
+function canvases(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('canvas')).map((canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: box.left, y: box.top, width: box.width, height: box.height,
+      pixelWidth: canvas.width, pixelHeight: canvas.height,
+      visible: getComputedStyle(canvas).visibility === 'visible',
+      rendering: getComputedStyle(canvas).imageRendering,
+    };
+  }));
+}
+
+function openDialog(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('message-box');
+    return box.open ? {
+      number: box.dataset.number,
+      caption: document.getElementById('message-box-caption').textContent,
+      text: document.getElementById('message-box-text').textContent,
+    } : null;
+  });
+}
+
+function endedNotice(page) {
+  return page.evaluate(() => {
+    const notice = document.getElementById('notice');
+    return notice.hidden ? null : notice.textContent.replace(/\s+/g, ' ').trim();
+  });
+}
+
+// Holds a key long enough for the polling loop to see it (several frames), then lets it go.
+async function holdKey(page, key, ms = 300) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey };
