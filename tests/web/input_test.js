@@ -1,0 +1,75 @@
+// Input on the page: a touch moves the pointer and is no button; keys held when the page loses
+// the focus or is hidden are released, so that none sticks; the screen is kept awake while the
+// window lives.
+'use strict';
+
+const assert = require('node:assert/strict');
+const test = require('node:test');
+const { open, waitFor, canvases, endedNotice, sleep } = require('./harness');
+
+function windowAt(page, x, y) {
+  return waitFor(page, `the window at ${x},${y}`, (want) => {
+    const canvas = document.querySelector('canvas');
+    const box = canvas && canvas.getBoundingClientRect();
+    return box && box.left === want[0] && box.top === want[1];
+  }, [x, y]);
+}
+
+// M held: the window follows the pointer while the page believes M is down.
+async function placeAfterMoving(page, x, y) {
+  await page.mouse.move(x, y);
+  await sleep(250);
+  const [window] = await canvases(page);
+  return [window.x, window.y];
+}
+
+test('touch, focus and visibility, wake lock', async (t) => {
+  const session = await open();
+  const { page, browser } = session;
+  try {
+    await page.goto(`${session.address}index.html`);
+    await windowAt(page, 480, 180);
+    await waitFor(page, 'the wake lock', () => tarniveWakeLock.held());
+
+    await t.test('a touch moves the pointer and is no button', async () => {
+      await page.touchscreen.tap(200, 100);
+      await sleep(200);
+      assert.equal(await endedNotice(page), null, 'a touch does not end the run');
+      await page.keyboard.down('m');
+      await windowAt(page, 200, 100);
+      await page.keyboard.up('m');
+    });
+
+    await t.test('keys are released when the page loses the focus', async () => {
+      await page.keyboard.down('m');
+      assert.deepEqual(await placeAfterMoving(page, 300, 200), [300, 200], 'M held moves the window');
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+      assert.deepEqual(await placeAfterMoving(page, 700, 500), [300, 200], 'M no longer counts');
+      await page.keyboard.up('m');
+    });
+
+    await t.test('keys are released when the page is hidden', async () => {
+      await page.keyboard.down('m');
+      assert.deepEqual(await placeAfterMoving(page, 400, 250), [400, 250]);
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await waitFor(page, 'the page hidden', () => document.visibilityState === 'hidden');
+      await other.close();
+      await page.bringToFront();
+      await waitFor(page, 'the page shown', () => document.visibilityState === 'visible');
+      assert.deepEqual(await placeAfterMoving(page, 800, 600), [400, 250], 'M no longer counts');
+      await page.keyboard.up('m');
+      await waitFor(page, 'the wake lock again once shown', () => tarniveWakeLock.held());
+    });
+
+    await t.test('the wake lock goes with the window', async () => {
+      await page.keyboard.down('Escape');
+      await waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
+      await page.keyboard.up('Escape');
+      assert.equal(await page.evaluate(() => tarniveWakeLock.held()), false);
+    });
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});
