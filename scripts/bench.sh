@@ -32,5 +32,13 @@ for _ in $(seq 100); do
 done
 DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_present_benchmark
 
+# The page (platform/web) in headless Chromium at scales 1, 3 and 5 against a bare page that only
+# presents a canvas each animation frame; its lines include "web-vs-bare ratio at scale S: R" and
+# the page's download size with gzip.
+echo "== the page in headless Chromium (build-bench-web/)"
+ensure_web_test_tools
+./scripts/build-web.sh build-bench-web >/dev/null
+node bench/web/web_benchmark.js build-bench-web
+
 # The software pass's ratio once more, so that it stays the last line of the whole run.
 echo "$pass_ratio_line"

@@ -78,7 +78,7 @@ async function launch() {
 
 // One test's session: a server, a browser, a page of 1920x1080 CSS pixels at scale factor 1.
 async function open(options = {}) {
-  const pageDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+  const pageDir = options.pageDir || process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
   if (!fs.existsSync(path.join(pageDir, 'tarnive.wasm'))) {
     throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
   }
