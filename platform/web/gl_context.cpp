@@ -54,6 +54,15 @@ int currentCanvas() {
     return (currentContext != 0 && liveWindow(windowHandleOf(currentDrawable)) != nullptr) ? currentDrawable : 0;
 }
 
+static bool doubleBuffered(const WindowRecord& window) {
+    return window.pixelFormat != 0 && (formatFlags[window.pixelFormat - 1] & PFD_DOUBLEBUFFER) != 0;
+}
+
+// A canvas gets its WebGL context once, with a back buffer if its window's format has one.
+static bool attachCanvas(int number, const WindowRecord& window) {
+    return tarnive_gl_attach(number, doubleBuffered(window) ? 1 : 0) != 0;
+}
+
 static GlState defaultGlState() {
     GlState state = {};
     state.clearDepth = 1.0;
@@ -113,7 +122,7 @@ HGLRC WINAPI wglCreateContext(HDC deviceContext) {
     int number = 0;
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
     // A browser without WebGL gives no context, as a desktop without GL would.
-    if (fails || window == nullptr || window->pixelFormat == 0 || !tarnive_gl_attach(number)) {
+    if (fails || window == nullptr || window->pixelFormat == 0 || !attachCanvas(number, *window)) {
         return nullptr;
     }
     contexts.push_back(GlContext{true, window->pixelFormat, defaultGlState()});
@@ -133,9 +142,9 @@ BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
     int number = 0;
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
     GlContext* record = contextOf(context);
-    // A canvas gets its WebGL context once; a context made current on another canvas draws there.
+    // A context made current on another canvas of its format draws there.
     if (window == nullptr || record == nullptr || window->pixelFormat != record->pixelFormat ||
-        !tarnive_gl_attach(number)) {
+        !attachCanvas(number, *window)) {
         return FALSE;
     }
     currentContext = static_cast<int>(reinterpret_cast<uintptr_t>(context) - renderingContextBase);
@@ -158,14 +167,17 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
     return TRUE;
 }
 
-// The canvas shows what was drawn once the script yields to the page; a single-buffered window
-// shows its drawing as it goes, as it would on the desktop. Every call waits for the next frame,
-// window or not, so that a run without a window still leaves the page alive.
+// The back buffer goes to the canvas, which the page shows once the program yields; a failed swap
+// leaves the canvas showing the frame before. Every call waits for the next frame, window or not,
+// so that a run without a window still leaves the page alive.
 BOOL WINAPI SwapBuffers(HDC deviceContext) {
     const bool fails = enter(fault_injection::opSwapBuffers);
-    WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
-    const bool shows = !fails && window != nullptr && window->pixelFormat != 0 &&
-                       (formatFlags[window->pixelFormat - 1] & PFD_DOUBLEBUFFER);
+    int number = 0;
+    WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
+    const bool shows = !fails && window != nullptr && doubleBuffered(*window);
+    if (shows) {
+        tarnive_gl_present(number);
+    }
     tarnive_wait_for_frame();
     return shows ? TRUE : FALSE;
 }

@@ -17,11 +17,14 @@ int tarnive_pointer_x();
 int tarnive_pointer_y();
 void tarnive_cursor_visible(int visible);
 
-int tarnive_gl_attach(int window);
-// A WebGL context for the canvas (made once per canvas); 0 when the browser gives none.
+int tarnive_gl_attach(int window, int doubleBuffered);
+// A WebGL context for the canvas (made once per canvas), with a back buffer when double-buffered;
+// 0 when the browser gives none.
 void tarnive_gl_clear(int window, unsigned mask, float red, float green, float blue, float alpha, double depth);
 void tarnive_gl_draw_pixels(int window, const unsigned char* pixels, int width, int height, int rowBytes,
                             float zoomX, float zoomY, int depthTest, unsigned depthFunc);
+void tarnive_gl_present(int window);
+// The back buffer copied to the canvas, which the page shows once the program yields.
 void tarnive_wait_for_frame();
 // Returns at the next animation frame: the program's yield to the page.
 

@@ -15,7 +15,8 @@ mergeInto(LibraryManager.library, {
   tarnive_pointer_y: function () { return tarniveInput.pointerY(); },
   tarnive_cursor_visible: function (visible) { tarniveInput.showCursor(visible); },
 
-  tarnive_gl_attach: function (number) { return tarnivePresent.attach(number); },
+  tarnive_gl_attach: function (number, doubleBuffered) { return tarnivePresent.attach(number, doubleBuffered !== 0); },
+  tarnive_gl_present: function (number) { tarnivePresent.present(number); },
   tarnive_gl_clear: function (number, mask, red, green, blue, alpha, depth) {
     tarnivePresent.clear(number, mask, red, green, blue, alpha, depth);
   },

@@ -1,6 +1,9 @@
 // The GL subset's drawing on a canvas with WebGL: the clear, and a pixel transfer as one texture of
 // the transferred pixels (NEAREST, so that each becomes a block of zoom × zoom canvas pixels)
 // on a quad from the canvas's lower-left corner at depth 0, the never-set raster position.
+// A double-buffered window keeps the frame's clears and transfers (their pixels taken at once)
+// and draws them on the canvas at the swap: an extra copy of a back buffer would cost a zoom-5
+// frame its animation frame on software WebGL. A single-buffered window draws as it goes.
 var tarnivePresent = (function () {
   var contexts = {};
   var vertexSource =
@@ -29,12 +32,6 @@ var tarnivePresent = (function () {
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
       return null;
     }
-    var texture = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, texture);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
     var corners = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, corners);
     gl.bufferData(gl.ARRAY_BUFFER, 16 * 4, gl.DYNAMIC_DRAW);
@@ -45,11 +42,76 @@ var tarnivePresent = (function () {
     gl.uniform1i(gl.getUniformLocation(program, 'pixels'), 0);
     // The transferred rows are padded to 4 bytes, as GL's default unpack alignment has them.
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
-    return { gl: gl, textureWidth: 0, textureHeight: 0, quad: new Float32Array(16) };
+    return { gl: gl, textures: [], quad: new Float32Array(16), doubleBuffered: false, frame: [] };
+  }
+
+  function nearestTexture(gl) {
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    return { texture: texture, width: 0, height: 0 };
+  }
+
+  // The transferred pixels, copied now into the frame's next texture (one for each transfer).
+  function takePixels(context, pixels, width, height, rowBytes) {
+    var gl = context.gl;
+    var index = context.doubleBuffered ? context.frame.filter(function (step) { return step.draw; }).length : 0;
+    if (index === context.textures.length) {
+      context.textures.push(nearestTexture(gl));
+    }
+    var held = context.textures[index];
+    gl.bindTexture(gl.TEXTURE_2D, held.texture);
+    // A fresh view each time: the module's memory may have grown since the last call.
+    var bytes = HEAPU8.subarray(pixels, pixels + rowBytes * (height - 1) + width * 3);
+    if (held.width !== width || held.height !== height) {
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, height, 0, gl.RGB, gl.UNSIGNED_BYTE, bytes);
+      held.width = width;
+      held.height = height;
+    } else {
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGB, gl.UNSIGNED_BYTE, bytes);
+    }
+    return held.texture;
+  }
+
+  function run(context, step) {
+    var gl = context.gl;
+    if (step.clear) {
+      gl.clearColor(step.colour[0], step.colour[1], step.colour[2], step.colour[3]);
+      gl.clearDepth(step.depth);
+      gl.clear(step.mask);
+      return;
+    }
+    var canvasWidth = gl.drawingBufferWidth;
+    var canvasHeight = gl.drawingBufferHeight;
+    gl.viewport(0, 0, canvasWidth, canvasHeight);
+    var right = -1 + 2 * (step.width * step.zoomX) / canvasWidth;
+    var top = -1 + 2 * (step.height * step.zoomY) / canvasHeight;
+    // Two triangles as a strip: x, y in clip space, then the texture coordinate.
+    context.quad.set([-1, -1, 0, 0, right, -1, 1, 0, -1, top, 0, 1, right, top, 1, 1]);
+    gl.bufferSubData(gl.ARRAY_BUFFER, 0, context.quad);
+    if (step.depthTest) {
+      gl.enable(gl.DEPTH_TEST);
+      gl.depthFunc(step.depthFunc);
+    } else {
+      gl.disable(gl.DEPTH_TEST);
+    }
+    gl.bindTexture(gl.TEXTURE_2D, step.texture);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  }
+
+  function perform(context, step) {
+    if (context.doubleBuffered) {
+      context.frame.push(step);
+    } else {
+      run(context, step);
+    }
   }
 
   return {
-    attach: function (number) {
+    attach: function (number, doubleBuffered) {
       if (contexts[number]) {
         return 1;
       }
@@ -62,6 +124,7 @@ var tarnivePresent = (function () {
       if (!context) {
         return 0;
       }
+      context.doubleBuffered = doubleBuffered;
       contexts[number] = context;
       return 1;
     },
@@ -70,41 +133,31 @@ var tarnivePresent = (function () {
       if (!context) {
         return;
       }
-      var gl = context.gl;
-      gl.clearColor(red, green, blue, alpha);
-      gl.clearDepth(depth);
-      gl.clear(mask);
+      var colourAndDepth = 0x4000 | 0x0100;
+      // A clear of both buffers leaves nothing of what was drawn before it in the frame.
+      if ((mask & colourAndDepth) === colourAndDepth) {
+        context.frame.length = 0;
+      }
+      perform(context, { clear: true, mask: mask, colour: [red, green, blue, alpha], depth: depth });
     },
     drawPixels: function (number, pixels, width, height, rowBytes, zoomX, zoomY, depthTest, depthFunc) {
       var context = contexts[number];
       if (!context) {
         return;
       }
-      var gl = context.gl;
-      // A fresh view each time: the module's memory may have grown since the last call.
-      var bytes = HEAPU8.subarray(pixels, pixels + rowBytes * (height - 1) + width * 3);
-      if (context.textureWidth !== width || context.textureHeight !== height) {
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, height, 0, gl.RGB, gl.UNSIGNED_BYTE, bytes);
-        context.textureWidth = width;
-        context.textureHeight = height;
-      } else {
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGB, gl.UNSIGNED_BYTE, bytes);
+      perform(context, {
+        draw: true, texture: takePixels(context, pixels, width, height, rowBytes), width: width, height: height,
+        zoomX: zoomX, zoomY: zoomY, depthTest: depthTest, depthFunc: depthFunc
+      });
+    },
+    // The swap: the frame drawn on the canvas, which the page shows once the program yields.
+    present: function (number) {
+      var context = contexts[number];
+      if (!context) {
+        return;
       }
-      var canvasWidth = gl.drawingBufferWidth;
-      var canvasHeight = gl.drawingBufferHeight;
-      gl.viewport(0, 0, canvasWidth, canvasHeight);
-      var right = -1 + 2 * (width * zoomX) / canvasWidth;
-      var top = -1 + 2 * (height * zoomY) / canvasHeight;
-      // Two triangles as a strip: x, y in clip space, then the texture coordinate.
-      context.quad.set([-1, -1, 0, 0, right, -1, 1, 0, -1, top, 0, 1, right, top, 1, 1]);
-      gl.bufferSubData(gl.ARRAY_BUFFER, 0, context.quad);
-      if (depthTest) {
-        gl.enable(gl.DEPTH_TEST);
-        gl.depthFunc(depthFunc);
-      } else {
-        gl.disable(gl.DEPTH_TEST);
-      }
-      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      context.frame.forEach(function (step) { run(context, step); });
+      context.frame.length = 0;
     },
     // Gives the canvas's WebGL context back at once: a browser keeps only a few alive.
     release: function (number) {
