@@ -2,24 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/pixel_formats.h"
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
 
 static const uintptr_t deviceContextBase = 0x100000;
 static const uintptr_t renderingContextBase = 0x200000;
-
-// The formats this desktop offers: index 1 double-buffered, index 2 single-buffered.
-struct PixelFormat {
-    DWORD flags;
-    BYTE colourBits;
-    BYTE depthBits;
-};
-static const PixelFormat pixelFormats[] = {
-    {PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, 24, 24},
-    {PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL, 24, 24},
-};
-static const int pixelFormatCount = 2;
 
 static int lastShownWindow = 0;
 static std::vector<unsigned char> stashedImage;  // the shown image of a window since destroyed
@@ -144,9 +133,8 @@ int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
 int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
     const bool fails = enter(opChoosePixelFormat);
     int format = 0;
-    if (!fails && windowOfDeviceContext(deviceContext, nullptr) != nullptr && descriptor != nullptr &&
-        (descriptor->dwFlags & PFD_SUPPORT_OPENGL) && descriptor->iPixelType == PFD_TYPE_RGBA) {
-        format = (descriptor->dwFlags & PFD_DOUBLEBUFFER) ? 1 : 2;
+    if (!fails && windowOfDeviceContext(deviceContext, nullptr) != nullptr) {
+        format = pixel_formats::choose(descriptor);
     }
     trace("ChoosePixelFormat(%p, flags 0x%x, colour %d, depth %d) -> %d", static_cast<void*>(deviceContext),
           descriptor != nullptr ? descriptor->dwFlags : 0u, descriptor != nullptr ? descriptor->cColorBits : 0,
@@ -159,7 +147,7 @@ BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCR
     const bool fails = enter(opSetPixelFormat);
     WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
     // A window's format can be set once only.
-    const bool ok = !fails && window != nullptr && format >= 1 && format <= pixelFormatCount && window->pixelFormat == 0;
+    const bool ok = !fails && window != nullptr && format >= 1 && format <= pixel_formats::count && window->pixelFormat == 0;
     if (ok) {
         window->pixelFormat = format;
     }
@@ -245,8 +233,7 @@ BOOL WINAPI SwapBuffers(HDC deviceContext) {
     const bool fails = enter(opSwapBuffers);
     int number = 0;
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
-    const bool shows = !fails && window != nullptr && window->pixelFormat != 0 &&
-                       (pixelFormats[window->pixelFormat - 1].flags & PFD_DOUBLEBUFFER);
+    const bool shows = !fails && window != nullptr && pixel_formats::doubleBuffered(window->pixelFormat);
     if (shows) {
         std::copy(window->backBuffer.begin(), window->backBuffer.end(), window->frontBuffer.begin());
         noteShown(number);

@@ -1,6 +1,7 @@
 // Device contexts, pixel formats, rendering contexts and the buffer swap on the page. A rendering
 // context is the GL state the program sets; it draws through the WebGL context of the canvas it is
 // current on. SwapBuffers is the loop's one yield: it returns at the next animation frame.
+#include "platform/common/pixel_formats.h"
 #include "platform/web/page.h"
 #include "platform/web/web_layer.h"
 
@@ -8,11 +9,6 @@ namespace web {
 
 static const uintptr_t deviceContextBase = 0x100000;
 static const uintptr_t renderingContextBase = 0x200000;
-
-// The formats the page offers: index 1 double-buffered, index 2 single-buffered.
-static const DWORD formatFlags[] = {PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
-                                    PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL};
-static const int pixelFormatCount = 2;
 
 struct GlContext {
     bool alive;
@@ -54,9 +50,7 @@ int currentCanvas() {
     return (currentContext != 0 && liveWindow(windowHandleOf(currentDrawable)) != nullptr) ? currentDrawable : 0;
 }
 
-static bool doubleBuffered(const WindowRecord& window) {
-    return window.pixelFormat != 0 && (formatFlags[window.pixelFormat - 1] & PFD_DOUBLEBUFFER) != 0;
-}
+static bool doubleBuffered(const WindowRecord& window) { return pixel_formats::doubleBuffered(window.pixelFormat); }
 
 // A canvas gets its WebGL context once, with a back buffer if its window's format has one.
 static bool attachCanvas(int number, const WindowRecord& window) {
@@ -99,18 +93,17 @@ int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
 
 int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
     const bool fails = enter(fault_injection::opChoosePixelFormat);
-    if (fails || windowOfDeviceContext(deviceContext, nullptr) == nullptr || descriptor == nullptr ||
-        !(descriptor->dwFlags & PFD_SUPPORT_OPENGL) || descriptor->iPixelType != PFD_TYPE_RGBA) {
+    if (fails || windowOfDeviceContext(deviceContext, nullptr) == nullptr) {
         return 0;
     }
-    return (descriptor->dwFlags & PFD_DOUBLEBUFFER) ? 1 : 2;
+    return pixel_formats::choose(descriptor);
 }
 
 BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
     const bool fails = enter(fault_injection::opSetPixelFormat);
     WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
     // A window's format can be set once only.
-    if (fails || window == nullptr || format < 1 || format > pixelFormatCount || window->pixelFormat != 0) {
+    if (fails || window == nullptr || format < 1 || format > pixel_formats::count || window->pixelFormat != 0) {
         return FALSE;
     }
     window->pixelFormat = format;

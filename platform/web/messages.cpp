@@ -1,53 +1,13 @@
-// The thread's message queue on the page: posted messages in order, then the quit message; never
-// waits. Keys and buttons are polled, not queued. A fixed ring, so that posting takes no memory.
+// The thread's message queue on the page: the shared queue of posted messages; never waits. Keys
+// and buttons are polled, not queued.
+#include "platform/common/message_queue.h"
 #include "platform/web/web_layer.h"
 
 using namespace web;
 
-static const int queueCapacity = 256;
-static MSG queue[queueCapacity];
-static int queueHead = 0;
-static int queueLength = 0;
-static bool quitPosted = false;
-static int quitCode = 0;
-
-static bool wanted(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
-    const bool anyMessage = filterMin == 0 && filterMax == 0;
-    return (window == nullptr || message.hwnd == window) &&
-           (anyMessage || (message.message >= filterMin && message.message <= filterMax));
-}
-
-static MSG& queued(int offset) { return queue[(queueHead + offset) % queueCapacity]; }
-
-static bool takeQueued(LPMSG message, HWND window, UINT filterMin, UINT filterMax, bool remove) {
-    for (int offset = 0; offset < queueLength; ++offset) {
-        if (!wanted(queued(offset), window, filterMin, filterMax)) {
-            continue;
-        }
-        *message = queued(offset);
-        if (remove) {
-            for (int later = offset; later + 1 < queueLength; ++later) {
-                queued(later) = queued(later + 1);
-            }
-            queueLength -= 1;
-        }
-        return true;
-    }
-    return false;
-}
-
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
     enter(fault_injection::opPeekMessageA);
-    const bool remove = (removeMessage & PM_REMOVE) != 0;
-    if (takeQueued(message, window, filterMin, filterMax, remove)) {
-        return TRUE;
-    }
-    if (quitPosted && filterMin == 0 && filterMax == 0) {
-        *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, 0, POINT{0, 0}};
-        quitPosted = !remove;
-        return TRUE;
-    }
-    return FALSE;
+    return message_queue::take(message, window, filterMin, filterMax, (removeMessage & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) {
@@ -63,12 +23,8 @@ LRESULT WINAPI DispatchMessageA(const MSG* message) {
 
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool fails = enter(fault_injection::opPostMessageA);
-    if (fails || (window != nullptr && liveWindow(window) == nullptr) || queueLength == queueCapacity) {
-        return FALSE;  // a full queue refuses, as on the original platform
-    }
-    queued(queueLength) = MSG{window, message, wParam, lParam, 0, POINT{0, 0}};
-    queueLength += 1;
-    return TRUE;
+    const bool valid = window == nullptr || liveWindow(window) != nullptr;
+    return (!fails && valid && message_queue::post(window, message, wParam, lParam)) ? TRUE : FALSE;
 }
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -78,6 +34,5 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void WINAPI PostQuitMessage(int exitCode) {
     enter(fault_injection::opPostQuitMessage);
-    quitPosted = true;
-    quitCode = exitCode;
+    message_queue::postQuit(exitCode);
 }
