@@ -15,6 +15,16 @@ const endings = [
    (page) => page.mouse.up({ button: 'right' })],
 ];
 
+// Whether a key's default action (the browser's own) would go ahead: a key event that nothing
+// prevents. Sent on the page itself, since headless Chromium runs no browser shortcuts.
+function browserMayAct(page, key) {
+  return page.evaluate((name) => {
+    const allowed = window.dispatchEvent(new KeyboardEvent('keydown', { key: name, code: name, cancelable: true }));
+    window.dispatchEvent(new KeyboardEvent('keyup', { key: name, code: name, cancelable: true }));
+    return allowed;
+  }, key);
+}
+
 test('Escape and either mouse button end the run, and the page says so', async (t) => {
   const session = await open();
   const { page } = session;
@@ -25,6 +35,7 @@ test('Escape and either mouse button end the run, and the page says so', async (
         await waitFor(page, 'the window', () => document.querySelectorAll('canvas').length === 1);
         await sleep(200);
         assert.equal(await endedNotice(page), null, 'the demo runs');
+        assert.equal(await browserMayAct(page, 'F5'), false, 'F5 does not reload while the demo runs');
         await end(page);
         const notice = await waitFor(page, 'the ended notice', () => {
           const element = document.getElementById('notice');
@@ -35,6 +46,8 @@ test('Escape and either mouse button end the run, and the page says so', async (
         assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0, 'no canvas remains');
         assert.equal(await page.evaluate(() => document.getElementById('notice-restart').hidden), false);
         await letGo(page);
+        // The browser's own actions for the demo's keys are back (F5 reloads again).
+        assert.equal(await browserMayAct(page, 'F5'), true, 'F5 is the browser\'s once the demo has ended');
       });
     }
     assert.deepEqual(session.problems, []);

@@ -4,6 +4,7 @@
 var tarniveInput = (function () {
   var down = new Uint8Array(256);
   var pointer = null;  // viewport pixels; null until the page has seen the pointer
+  var running = true;  // once the demo has ended, the browser's keys and menu are its own again
 
   var namedKeys = {
     'Escape': 0x1B, 'Enter': 0x0D, ' ': 0x20, 'Tab': 0x09, 'Backspace': 0x08, 'Shift': 0x10,
@@ -37,7 +38,7 @@ var tarniveInput = (function () {
       return;
     }
     down[virtualKey] = event.type === 'keydown' ? 1 : 0;
-    if (programKeys[virtualKey]) {
+    if (running && programKeys[virtualKey]) {
       event.preventDefault();
     }
   }
@@ -62,7 +63,11 @@ var tarniveInput = (function () {
   window.addEventListener('pointerdown', onPointer, true);
   window.addEventListener('pointerup', onPointer, true);
   window.addEventListener('pointercancel', onPointer, true);
-  window.addEventListener('contextmenu', function (event) { event.preventDefault(); }, true);
+  window.addEventListener('contextmenu', function (event) {
+    if (running) {
+      event.preventDefault();
+    }
+  }, true);
   window.addEventListener('blur', releaseAll);
   window.addEventListener('pagehide', releaseAll);
   document.addEventListener('visibilitychange', function () {
@@ -76,6 +81,10 @@ var tarniveInput = (function () {
     // Before the first pointer event the pointer stands at the viewport's centre.
     pointerX: function () { return pointer ? pointer.x : Math.floor(tarniveStage.viewportWidth() / 2); },
     pointerY: function () { return pointer ? pointer.y : Math.floor(tarniveStage.viewportHeight() / 2); },
-    showCursor: function (visible) { document.documentElement.style.cursor = visible ? '' : 'none'; }
+    showCursor: function (visible) { document.documentElement.style.cursor = visible ? '' : 'none'; },
+    stop: function () {
+      running = false;
+      releaseAll();
+    }
   };
 })();

@@ -41,6 +41,7 @@ mergeInto(LibraryManager.library, {
   tarnive_page_ended: function (result) {
     tarniveStage.destroyAll();
     tarniveInput.showCursor(true);
+    tarniveInput.stop();
     tarniveWakeLock.keepAwake(false);
     tarniveStage.notice('The demo has ended. Reload the page, or press Start again, to run it once more.', true);
   }
