@@ -40,6 +40,24 @@ test('touch, focus and visibility, wake lock', async (t) => {
       await page.keyboard.up('m');
     });
 
+    await t.test('letters follow the keyboard layout: M where an AZERTY keyboard has it', async () => {
+      const client = await page.createCDPSession();
+      const press = async (key, ms) => {
+        await client.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+        await sleep(ms);
+        await client.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+      };
+      // The comma key stands where other layouts have M: it is no M.
+      await page.mouse.move(260, 160);
+      await press({ key: ',', code: 'KeyM', text: ',' }, 250);
+      assert.deepEqual(await placeAfterMoving(page, 260, 160), [200, 100], 'the comma key moved nothing');
+      // The M key of that layout, held, moves the window.
+      await client.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'm', code: 'Semicolon', text: 'm' });
+      await windowAt(page, 260, 160);
+      await client.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'm', code: 'Semicolon', text: 'm' });
+      await client.detach();
+    });
+
     await t.test('keys are released when the page loses the focus', async () => {
       await page.keyboard.down('m');
       assert.deepEqual(await placeAfterMoving(page, 300, 200), [300, 200], 'M held moves the window');

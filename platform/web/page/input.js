@@ -15,21 +15,19 @@ var tarniveInput = (function () {
   // The program's keys: the browser's own actions for them (F5 reloads, F1 opens help) are off.
   var programKeys = { 0x1B: true, 0x4D: true, 0x70: true, 0x71: true, 0x72: true, 0x73: true, 0x74: true };
 
+  // Letters and digits by what the layout gives, as the platform's key codes are; by the key's
+  // place only when the layout gives no Latin character (another script, a dead key).
   function virtualKeyOf(event) {
     if (Object.prototype.hasOwnProperty.call(namedKeys, event.key)) {
       return namedKeys[event.key];
     }
-    var code = /^Key([A-Z])$/.exec(event.code) || /^Digit([0-9])$/.exec(event.code);
-    if (code) {
-      return code[1].charCodeAt(0);
+    var character = event.key.length === 1 ? event.key.toUpperCase().charCodeAt(0) : 0;
+    if (character >= 0x20 && character <= 0x7E) {
+      var letterOrDigit = (character >= 0x30 && character <= 0x39) || (character >= 0x41 && character <= 0x5A);
+      return letterOrDigit ? character : 0;
     }
-    if (event.key.length === 1) {
-      var character = event.key.toUpperCase().charCodeAt(0);
-      if ((character >= 0x30 && character <= 0x39) || (character >= 0x41 && character <= 0x5A)) {
-        return character;
-      }
-    }
-    return 0;
+    var place = /^Key([A-Z])$/.exec(event.code) || /^Digit([0-9])$/.exec(event.code);
+    return place ? place[1].charCodeAt(0) : 0;
   }
 
   function onKey(event) {
