@@ -10,7 +10,14 @@ ensure_packages emscripten cmake make
 # emcc runs its JavaScript tools with whichever node is first on the path; one that is not
 # Debian's does not see Debian's node modules (acorn among them) without this.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-emcmake cmake -S "$TARNIVE_ROOT" -B "$out" >/dev/null
+# emcmake tells its own command line on standard error: keep that for a failure.
+configure_log=$(mktemp)
+if ! emcmake cmake -S "$TARNIVE_ROOT" -B "$out" >"$configure_log" 2>&1; then
+  cat "$configure_log" >&2
+  rm -f "$configure_log"
+  exit 1
+fi
+rm -f "$configure_log"
 cmake --build "$out" -j "$(nproc)"
 node --check "$out/tarnive.js"
 echo "page built: $out/index.html, $out/tarnive.js, $out/tarnive.wasm"
