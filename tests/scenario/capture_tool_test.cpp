@@ -103,6 +103,19 @@ TEST(CaptureTool, RefusesWhatItCannotParse) {
     }
 }
 
+TEST(CaptureTool, PrintsTheUsageOnStandardOutputWhenAskedForHelp) {
+    // Help wins wherever it stands among the options, but a value is never taken for it.
+    for (const char* arguments : {"--help", "-h", "--passes 2 -h", "--trace --help --bogus"}) {
+        const ToolRun run = capture(arguments);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out.rfind("usage: tarnive-capture", 0), 0u) << arguments;
+        EXPECT_EQ(run.err, "") << arguments;
+    }
+    const ToolRun valued = capture("--passes --help");
+    EXPECT_EQ(valued.status, 2);
+    EXPECT_EQ(valued.err.rfind("tarnive-capture: cannot use --passes --help\n", 0), 0u);
+}
+
 TEST(CaptureTool, WritesTheShownWindowAndTheTransferredFrame) {
     const std::string png = scratchPath("frame.png");
     const std::string raw = scratchPath("frame.raw");
