@@ -2,11 +2,13 @@
 // it showed. Every message box is printed on standard output as "CAPTION: TEXT".
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 #include "tools/capture_options.h"
 #include "tools/gif_writer.h"
+#include "tools/output_file.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -28,7 +30,7 @@ void scriptRun(const CaptureOptions& options) {
 }
 
 void appendFrame(const unsigned char* bytes, int width, int height, void* user) {
-    std::fwrite(bytes, 1, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, static_cast<FILE*>(user));
+    writeOutput(static_cast<OutputFile*>(user), bytes, static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
 }
 
 // Every swap adds what the window then showed, at its size, to the animation.
@@ -40,16 +42,19 @@ void appendGifFrame(int, void* user) {
     }
 }
 
+void reportNothingShown(const char* what, const char* path) {
+    std::fprintf(stderr, "tarnive-capture: %s, %s not written\n", what, path);
+}
+
+// A run without a frame is reported, not an error of the tool; true unless the file failed.
 bool writeRaw(const char* path) {
     int size = 0;
     const unsigned char* bytes = sim::lastTransfer(&size);
     if (bytes == nullptr) {
-        std::fprintf(stderr, "tarnive-capture: no frame was transferred, %s not written\n", path);
-        return false;
+        reportNothingShown("no frame was transferred", path);
+        return true;
     }
-    FILE* out = std::fopen(path, "wb");
-    const bool written = out != nullptr && std::fwrite(bytes, 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
-    return (out != nullptr && std::fclose(out) == 0) && written;
+    return writeWholeFile(path, bytes, static_cast<size_t>(size));
 }
 
 bool writeShownImage(const char* path) {
@@ -57,14 +62,32 @@ bool writeShownImage(const char* path) {
     int height = 0;
     const unsigned char* image = sim::shownImage(&width, &height);
     if (image == nullptr) {
-        std::fprintf(stderr, "tarnive-capture: no window showed a frame, %s not written\n", path);
-        return false;
+        reportNothingShown("no window showed a frame", path);
+        return true;
     }
-    return writePng(path, image, width, height);
+    std::vector<unsigned char> file;
+    if (!encodePng(image, width, height, &file)) {
+        OutputFile output;
+        output.path = path;
+        failOutput(&output, "the PNG encoder failed");
+        return finishOutput(&output);
+    }
+    return writeWholeFile(path, file.data(), file.size());
+}
+
+bool finishGif(GifWriter* gif, OutputFile* output) {
+    bool hadFrames = true;
+    if (gif != nullptr && !closeGif(gif, &hadFrames) && !hadFrames) {
+        abandonOutput(output);
+        reportNothingShown("no window showed a frame", output->path.c_str());
+        return true;
+    }
+    return finishOutput(output);
 }
 
 }  // namespace
 
+// WinMain's result, 1 when an output could not be written in full, 2 for a usage error.
 int main(int argc, char** argv) {
     CaptureOptions options;
     const int parsed = parseCaptureOptions(argc, argv, &options);
@@ -76,41 +99,34 @@ int main(int argc, char** argv) {
         return 2;
     }
     scriptRun(options);
-    FILE* frames = nullptr;
+    OutputFile frames;
     if (options.framesPath != nullptr) {
-        frames = std::fopen(options.framesPath, "wb");
-        if (frames == nullptr) {
-            std::fprintf(stderr, "tarnive-capture: cannot write %s\n", options.framesPath);
-            return 1;
-        }
-        sim::setTransferHook(appendFrame, frames);
+        openOutput(options.framesPath, &frames);
+        sim::setTransferHook(appendFrame, &frames);
     }
+    OutputFile gifFile;
     GifWriter* gif = nullptr;
     if (options.gifPath != nullptr) {
+        openOutput(options.gifPath, &gifFile);
         // 4 hundredths of a second a frame: the spin turns 25 degrees a second.
-        gif = openGif(options.gifPath, 4);
-        if (gif == nullptr) {
-            std::fprintf(stderr, "tarnive-capture: cannot write %s\n", options.gifPath);
-            return 1;
+        gif = gifFile.failed ? nullptr : openGif(&gifFile, 4);
+        if (gif != nullptr) {
+            sim::setSwapHook(appendGifFrame, gif);
         }
-        sim::setSwapHook(appendGifFrame, gif);
     }
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
     bool written = true;
-    if (frames != nullptr) {
-        written = std::fclose(frames) == 0;
+    if (options.framesPath != nullptr) {
+        written = finishOutput(&frames) && written;
     }
-    if (gif != nullptr && !closeGif(gif)) {
-        written = false;
+    if (options.gifPath != nullptr) {
+        written = finishGif(gif, &gifFile) && written;
     }
-    if (options.rawPath != nullptr && !writeRaw(options.rawPath)) {
-        written = false;
+    if (options.rawPath != nullptr) {
+        written = writeRaw(options.rawPath) && written;
     }
     if (options.pngPath != nullptr) {
-        writeShownImage(options.pngPath);  // no image is reported, not an error of the tool
+        written = writeShownImage(options.pngPath) && written;
     }
-    if (!written) {
-        std::fprintf(stderr, "tarnive-capture: an output file could not be written\n");
-    }
-    return result;
+    return written ? result : 1;
 }

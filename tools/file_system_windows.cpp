@@ -1,0 +1,67 @@
+// Compiled on the target's own <windows.h>: the C runtime's rename never replaces a file.
+#include "tools/file_system.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string systemMessage(DWORD code) {
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+}  // namespace
+
+bool isReplaceable(const char* path) {
+    struct _stat64 status;
+    return _stat64(path, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+FILE* createNewFile(const char* path, bool* nameTaken, std::string* reason) {
+    const int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+    if (file == nullptr) {
+        *nameTaken = errno == EEXIST;
+        *reason = std::strerror(errno);
+        if (descriptor >= 0) {
+            _close(descriptor);
+            _unlink(path);
+        }
+    }
+    return file;
+}
+
+bool syncFile(FILE* file, std::string* reason) {
+    if (std::fflush(file) != 0 || _commit(_fileno(file)) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const char* from, const char* to, std::string* reason) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        *reason = systemMessage(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+int processNumber() { return _getpid(); }
