@@ -29,9 +29,21 @@ std::string systemMessage(DWORD code) {
 
 }  // namespace
 
+// A device name such as NUL is found by no directory look-up (and NUL.tmp is that device again), so
+// the type of what the name opens decides: only a file on a disk may be replaced.
 bool isReplaceable(const char* path) {
-    struct _stat64 status;
-    return _stat64(path, &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFREG;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    const bool onDisk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return onDisk;
 }
 
 FILE* createNewFile(const char* path, bool* nameTaken, std::string* reason) {
