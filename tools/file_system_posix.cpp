@@ -12,28 +12,12 @@ bool isReplaceable(const char* path) {
     return lstat(path, &status) != 0 || S_ISREG(status.st_mode);
 }
 
-FILE* createNewFile(const char* path, bool* nameTaken, std::string* reason) {
-    // Created with the same permissions as fopen would give it (0666 less the umask).
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
-    if (file == nullptr) {
-        *nameTaken = errno == EEXIST;
-        *reason = std::strerror(errno);
-        if (descriptor >= 0) {
-            close(descriptor);
-            unlink(path);
-        }
-    }
-    return file;
+int createNewFile(const char* path) {
+    // The same permissions as fopen would give it (0666 less the umask).
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-bool syncFile(FILE* file, std::string* reason) {
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
+int syncToDisk(int descriptor) { return fsync(descriptor); }
 
 bool replaceFile(const char* from, const char* to, std::string* reason) {
     if (std::rename(from, to) != 0) {

@@ -11,8 +11,7 @@
 #include <process.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
@@ -46,27 +45,11 @@ bool isReplaceable(const char* path) {
     return onDisk;
 }
 
-FILE* createNewFile(const char* path, bool* nameTaken, std::string* reason) {
-    const int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
-    if (file == nullptr) {
-        *nameTaken = errno == EEXIST;
-        *reason = std::strerror(errno);
-        if (descriptor >= 0) {
-            _close(descriptor);
-            _unlink(path);
-        }
-    }
-    return file;
+int createNewFile(const char* path) {
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-bool syncFile(FILE* file, std::string* reason) {
-    if (std::fflush(file) != 0 || _commit(_fileno(file)) != 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
+int syncToDisk(int descriptor) { return _commit(descriptor); }
 
 bool replaceFile(const char* from, const char* to, std::string* reason) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {

@@ -1,5 +1,7 @@
 #include "tools/output_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -18,18 +20,24 @@ void keepSystemFailure(OutputFile* output) { keepFailure(output, std::strerror(e
 
 // A new file beside the target, named after it, the process and a counter.
 void openTemporary(OutputFile* output) {
-    std::string reason;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         output->temporaryPath = output->path + "." + std::to_string(processNumber()) + "-" + std::to_string(attempt) + ".tmp";
-        bool nameTaken = false;
-        output->file = createNewFile(output->temporaryPath.c_str(), &nameTaken, &reason);
-        if (output->file != nullptr || !nameTaken) {
+        errno = 0;
+        descriptor = createNewFile(output->temporaryPath.c_str());
+        if (descriptor < 0 && errno != EEXIST) {
             break;
         }
     }
-    if (output->file == nullptr) {
+    if (descriptor < 0) {
+        keepSystemFailure(output);
         output->temporaryPath.clear();
-        keepFailure(output, reason);
+        return;
+    }
+    output->file = fdopen(descriptor, "wb");
+    if (output->file == nullptr) {
+        keepSystemFailure(output);
+        close(descriptor);
     }
 }
 
@@ -76,10 +84,10 @@ bool finishOutput(OutputFile* output) {
     std::string reason;
     const bool replacing = !output->temporaryPath.empty();
     errno = 0;
-    if (!output->failed && replacing && !syncFile(output->file, &reason)) {
-        keepFailure(output, reason);
-    }
     if (!output->failed && std::fflush(output->file) != 0) {
+        keepSystemFailure(output);
+    }
+    if (!output->failed && replacing && syncToDisk(fileno(output->file)) != 0) {
         keepSystemFailure(output);
     }
     if (output->file != nullptr) {
