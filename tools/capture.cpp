@@ -1,7 +1,9 @@
 // tarnive-capture: runs the program on the simulated desktop with scripted input, and writes what
 // it showed. Every message box is printed on standard output as "CAPTION: TEXT".
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/sim/sim_control.h"
@@ -85,6 +87,18 @@ bool finishGif(GifWriter* gif, OutputFile* output) {
     return finishOutput(output);
 }
 
+// The message boxes' lines are an output too: a full disk or a closed pipe must not pass unseen.
+bool finishStandardOutput() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = sim::messageBoxOutputError() != 0 ? sim::messageBoxOutputError() : errno != 0 ? errno : EIO;
+    if (flushed && !std::ferror(stdout)) {
+        return true;
+    }
+    std::fprintf(stderr, "tarnive-capture: cannot write standard output: %s\n", std::strerror(error));
+    return false;
+}
+
 }  // namespace
 
 // WinMain's result, 1 when an output could not be written in full, 2 for a usage error.
@@ -128,5 +142,6 @@ int main(int argc, char** argv) {
     if (options.pngPath != nullptr) {
         written = writeShownImage(options.pngPath) && written;
     }
+    written = finishStandardOutput() && written;
     return written ? result : 1;
 }

@@ -38,7 +38,7 @@ struct CaptureOptions {
     std::vector<CaptureFault> faults;
 };
 
-enum CaptureParse { captureParsed = 0, captureHelp = 3, captureUsageError = 2 };
+enum CaptureParse { captureParsed = 0, captureUsageError = 2, captureHelp = 3 };
 
 int parseCaptureOptions(int argc, char** argv, CaptureOptions* options);
 // captureParsed, captureHelp (--help or -h), or captureUsageError once the reason and the usage

@@ -28,6 +28,8 @@ void setTrace(FILE* out);
 // One line per platform call to out (null: no trace).
 void setMessageBoxOutput(FILE* out);
 // Each message box as one line "CAPTION: TEXT" (default: standard output).
+int messageBoxOutputError();
+// The system's error (errno) of the first box line that could not be written there, 0 if none.
 
 // Called with the bytes of every pixel transfer that reached a window, in memory order.
 typedef void (*TransferHook)(const unsigned char* bytes, int width, int height, void* user);

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +193,17 @@ TEST(CaptureOutputs, WriteStandardOutputInPlace) {
     EXPECT_EQ(run.out.size(), frameBytes);
     struct stat status;
     EXPECT_TRUE(lstat("/dev/stdout", &status) == 0 && S_ISLNK(status.st_mode));
+}
+
+TEST(CaptureOutputs, ReportStandardOutputThatCannotBeWritten) {
+    // The message boxes' lines go to a full device.
+    Folder folder("full-stdout");
+    const std::string full = deviceLike(folder, "full", 7, "/dev/full");
+    const std::string err = folder.path + "/stderr";
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --fail CreateWindowExA --passes 1 >" + full + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(readFile(err), std::string("tarnive-capture: cannot write standard output: ") + std::strerror(ENOSPC) + "\n");
 }
 
 }  // namespace
