@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace fault_injection {
@@ -45,28 +44,49 @@ bool readCallNumber(const char* text, int* number) {
     return true;
 }
 
+// The operation of that name, or operationCount for none.
+Operation operationNamed(const char* name) {
+    int index = 0;
+    while (index < operationCount && std::strcmp(operationNames[index], name) != 0) {
+        ++index;
+    }
+    return static_cast<Operation>(index);
+}
+
 }  // namespace
 
 const char* nameOf(Operation operation) { return operationNames[operation]; }
 
-bool failCall(const char* operation, int nthCall) {
-    for (int index = 0; index < operationCount; ++index) {
-        if (std::strcmp(operationNames[index], operation) == 0 && nthCall >= 1) {
-            faults.push_back(Fault{static_cast<Operation>(index), nthCall});
-            return true;
-        }
-    }
-    return false;
-}
+bool isOperation(const char* name) { return operationNamed(name) != operationCount; }
 
-bool failCallWritten(const char* written) {
+bool readWritten(const char* written, std::string* operation, int* nthCall) {
     const char* at = std::strchr(written, '@');
     int nth = 1;
     if (at != nullptr && !readCallNumber(at + 1, &nth)) {
         return false;
     }
-    const std::string name(written, at != nullptr ? static_cast<size_t>(at - written) : std::strlen(written));
-    return failCall(name.c_str(), nth);
+    std::string name(written, at != nullptr ? static_cast<size_t>(at - written) : std::strlen(written));
+    if (!isOperation(name.c_str())) {
+        return false;
+    }
+    *operation = name;
+    *nthCall = nth;
+    return true;
+}
+
+bool failCall(const char* operation, int nthCall) {
+    const Operation named = operationNamed(operation);
+    if (named == operationCount || nthCall < 1) {
+        return false;
+    }
+    faults.push_back(Fault{named, nthCall});
+    return true;
+}
+
+bool failCallWritten(const char* written) {
+    std::string operation;
+    int nth = 0;
+    return readWritten(written, &operation, &nth) && failCall(operation.c_str(), nth);
 }
 
 bool countCall(Operation operation, int* callNumber) {

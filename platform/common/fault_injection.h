@@ -4,6 +4,8 @@
 // (1 when left out).
 #pragma once
 
+#include <string>
+
 namespace fault_injection {
 
 // Every operation that can be counted and made to fail, by the platform's own name; "gl" counts
@@ -20,6 +22,10 @@ enum Operation {
 
 const char* nameOf(Operation operation);
 
+bool isOperation(const char* name);
+// Whether the name is one of the operations above.
+bool readWritten(const char* written, std::string* operation, int* nthCall);
+// Reads "OP[@K]": a known operation and a call number from 1 (1 when left out); false otherwise.
 bool failCall(const char* operation, int nthCall);
 // The nth call (from 1) of the named operation fails; false for an unknown name or a count below 1.
 bool failCallWritten(const char* written);

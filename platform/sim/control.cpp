@@ -40,6 +40,8 @@ void trace(const char* format, ...) {
     std::fputc('\n', traceOut);
 }
 
+bool isOperation(const char* name) { return fault_injection::isOperation(name); }
+
 bool failCall(const char* operation, int nthCall) { return fault_injection::failCall(operation, nthCall); }
 
 void setTrace(FILE* out) { traceOut = out; }
