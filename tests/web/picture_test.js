@@ -78,6 +78,7 @@ function stepFramesByHand() {
 const keysAt = { 90: 'F1', 170: 'F5', 250: 'F3', 290: 'm' };
 const captureKeyNames = { F1: 'F1', F5: 'F5', F3: 'F3', m: 'M' };
 const movePass = 290;
+const screenshotPasses = [60, 140];
 
 // The pointer of each pass: the window's corners and edges, outside it on every side, the
 // viewport's corners, and a walk over the whole viewport. Pass 1 keeps the viewport's centre. The
@@ -110,6 +111,39 @@ function captureFrames() {
   fs.rmSync(dir, { recursive: true, force: true });
   assert.equal(frames.length, passes * frameBytes, 'one frame a pass');
   return frames;
+}
+
+// What the page shows of the canvas, as a screenshot of the viewport: decoded in the page, each
+// zoom block checked and taken as one pixel, like a frame read back from the canvas.
+async function screenshotDigest(page, shown) {
+  const png = await page.screenshot({
+    encoding: 'base64', clip: { x: shown.x, y: shown.y, width: shown.width, height: shown.height },
+  });
+  return page.evaluate(async (data, zoom) => {
+    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const frame = new Uint8Array(320 * 240 * 3);
+    let unevenBlocks = 0;
+    for (let row = 0; row < 240; row += 1) {
+      for (let column = 0; column < 320; column += 1) {
+        // Screenshot rows run top first; the frame's rows bottom first.
+        const first = (((239 - row) * zoom) * bitmap.width + column * zoom) * 4;
+        for (let y = 0; y < zoom; y += 1) {
+          for (let x = 0; x < zoom; x += 1) {
+            const at = first + (y * bitmap.width + x) * 4;
+            unevenBlocks += pixels[at] !== pixels[first] || pixels[at + 1] !== pixels[first + 1] ||
+                            pixels[at + 2] !== pixels[first + 2] ? 1 : 0;
+          }
+        }
+        frame.set(pixels.subarray(first, first + 3), (row * 320 + column) * 3);
+      }
+    }
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', frame));
+    return { digest: Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join(''), unevenBlocks };
+  }, png, shown.zoom);
 }
 
 function differingPixels(expected, actual) {
@@ -163,6 +197,11 @@ test(`the canvas shows the capture tool's frames byte for byte over ${passes} pa
         });
         assert.fail(`pass ${pass} at zoom ${shown.zoom}: ${differingPixels(expected, full)} pixels differ, ` +
                     `${shown.unevenBlocks} canvas pixels break their zoom block`);
+      }
+      // What a person sees, through the compositor, at each scale the window has wholly on screen.
+      if (screenshotPasses.includes(pass)) {
+        const seen = await screenshotDigest(page, shown);
+        assert.deepEqual(seen, { digest: expectedDigest, unevenBlocks: 0 }, `the screenshot of pass ${pass}`);
       }
       if (pass === movePass + 1) {
         assert.deepEqual([shown.x, shown.y], pointerOf(movePass), 'M moved the window to the pointer');
