@@ -29,7 +29,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=directory))
+try:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=directory))
+except OSError as error:
+    sys.exit(f"error: cannot serve on 127.0.0.1 port {port} ({error.strerror}); "
+             "set TARNIVE_WEB_PORT to another port, or 0 for a free one")
 print(f"serving {directory}/ at http://127.0.0.1:{server.server_address[1]}/index.html", flush=True)
 try:
     server.serve_forever()

@@ -52,7 +52,7 @@ int currentCanvas() {
 
 static bool doubleBuffered(const WindowRecord& window) { return pixel_formats::doubleBuffered(window.pixelFormat); }
 
-// A canvas gets its WebGL context once, with a back buffer if its window's format has one.
+// A canvas gets its WebGL context once; a double-buffered one keeps each frame until the swap.
 static bool attachCanvas(int number, const WindowRecord& window) {
     return tarnive_gl_attach(number, doubleBuffered(window) ? 1 : 0) != 0;
 }
