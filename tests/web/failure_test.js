@@ -61,9 +61,12 @@ async function pageBoxes(page, address, testCase) {
   const steps = testCase.key ? [testCase.key, 'Escape'] : ['Escape'];
   let held = null;
   let quietSince = Date.now();
+  // The program has started once it has shown a box or its window.
+  let started = false;
   for (;;) {
     const box = await openDialog(page);
     if (box) {
+      started = true;
       boxes.push(`${box.caption}: ${box.text}`);
       // A window key is let go while its first box is up, so that it acts in one pass only.
       if (held && held !== 'Escape') {
@@ -86,8 +89,13 @@ async function pageBoxes(page, address, testCase) {
     if (await endedNotice(page)) {
       break;
     }
+    if (!started) {
+      started = await page.evaluate(() => Array.from(document.querySelectorAll('canvas'))
+        .some((canvas) => canvas.style.visibility === 'visible'));
+      quietSince = Date.now();
+    }
     // Once the run has gone on for a few frames with no box, the next key.
-    if (held === null && steps.length > 0 && Date.now() - quietSince > 150) {
+    if (started && held === null && steps.length > 0 && Date.now() - quietSince > 150) {
       held = steps.shift();
       await page.keyboard.down(held);
       quietSince = Date.now();
