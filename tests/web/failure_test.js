@@ -33,6 +33,10 @@ const cases = [
   { fail: ['CreateWindowExA@2'], key: 'F1' },
   { fail: ['UnregisterClassA'], key: 'F5' },
   { fail: ['SetPixelFormat@2', 'DestroyWindow@2'], key: 'F2' },
+  { fail: ['RegisterClassA@2'], key: 'F1' },
+  { fail: ['GetDC@2', 'ReleaseDC@1'], key: 'F4' },
+  { fail: ['wglMakeCurrent@3', 'wglDeleteContext@2'], key: 'F3' },
+  { fail: ['ChoosePixelFormat@2', 'wglCreateContext@3'], key: 'F5' },
   // failures the program does not report
   { fail: ['GetCursorPos@2'] },
   { fail: ['SwapBuffers'] },
