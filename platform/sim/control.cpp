@@ -1,5 +1,7 @@
 // Scripting, tracing and fault injection of the simulated desktop, and the looks at its state.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/sim/sim_state.h"
 
@@ -27,6 +29,7 @@ static TransferHook transferHook = nullptr;
 static void* transferUser = nullptr;
 static SwapHook swapHook = nullptr;
 static void* swapUser = nullptr;
+static Operation lastOperation = operationCount;
 
 Desktop& desktop() {
     static Desktop instance;
@@ -34,7 +37,6 @@ Desktop& desktop() {
 }
 
 bool enter(Operation operation) {
-    static Operation lastOperation = operationCount;
     desktop().priorOperation = lastOperation;
     lastOperation = operation;
     const int call = ++callCounts[operation];
@@ -75,6 +77,25 @@ bool failCall(const char* operation, int nthCall) {
 }
 
 void setTrace(FILE* out) { traceOut = out; }
+
+const char* operationName(int index) { return index >= 0 && index < operationCount ? operationNames[index] : nullptr; }
+
+void resetDesktop() {
+    desktop() = Desktop{};
+    std::fill(std::begin(callCounts), std::end(callCounts), 0);
+    faults.clear();
+    traceOut = nullptr;
+    transferHook = nullptr;
+    transferUser = nullptr;
+    swapHook = nullptr;
+    swapUser = nullptr;
+    lastOperation = operationCount;
+    resetInput();
+    resetMessages();
+    resetMessageBoxes();
+    resetGlContexts();
+    resetClasses();
+}
 
 void setTransferHook(TransferHook hook, void* user) {
     transferHook = hook;

@@ -1,4 +1,7 @@
 // The pointer and the keys of the simulated desktop, scripted per pass.
+#include <algorithm>
+#include <iterator>
+
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
@@ -16,6 +19,12 @@ struct KeyHold {
 static std::vector<PointerStep> pointerSteps;
 static std::vector<KeyHold> keyHolds;
 static bool seenDown[256];
+
+void sim::resetInput() {
+    pointerSteps.clear();
+    keyHolds.clear();
+    std::fill(std::begin(seenDown), std::end(seenDown), false);
+}
 
 void sim::setPointer(int x, int y, int fromPass) {
     size_t at = pointerSteps.size();

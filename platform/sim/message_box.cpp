@@ -11,6 +11,11 @@ struct BoxRecord {
 static std::vector<BoxRecord> boxes;
 static FILE* boxOut = stdout;
 
+void sim::resetMessageBoxes() {
+    boxes.clear();
+    boxOut = stdout;
+}
+
 void sim::setMessageBoxOutput(FILE* out) { boxOut = out; }
 
 int sim::messageBoxCount() { return static_cast<int>(boxes.size()); }

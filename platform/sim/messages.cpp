@@ -21,6 +21,15 @@ struct ScheduledMessage {
 static std::vector<ScheduledMessage> scheduled;
 static size_t nextScheduled = 0;
 
+void sim::resetMessages() {
+    queueHead = 0;
+    queueLength = 0;
+    quitPosted = false;
+    quitCode = 0;
+    scheduled.clear();
+    nextScheduled = 0;
+}
+
 static bool enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (queueLength == queueCapacity) {
         return false;  // a full queue refuses, as on the original platform

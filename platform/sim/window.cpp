@@ -33,6 +33,8 @@ void sim::sizeBuffers(WindowRecord& window) {
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     window.backBuffer.assign(pixels * 3, 0);
     window.depthBuffer.assign(pixels, 1.0f);
+    window.depthUniform = true;
+    window.uniformDepth = 1.0f;
     window.frontBuffer.assign(pixels * 3, 0);
     window.bufferWidth = width;
     window.bufferHeight = height;
@@ -195,6 +197,15 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
     }
     sendSizeAndMove(window, record->rect);
     return TRUE;
+}
+
+bool sim::setWindowRect(HWND window, RECT rect) {
+    WindowRecord* record = liveWindow(window);
+    if (record == nullptr) {
+        return false;
+    }
+    record->rect = rect;
+    return true;
 }
 
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
