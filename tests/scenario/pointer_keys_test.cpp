@@ -75,6 +75,35 @@ TEST(PointerMapping, WithoutAWindowGivesDefinedValues) {
     expectMappings(mapPointers(3, mappings, false), mappings);
 }
 
+TEST(PointerMapping, InvertedRectanglesSaturateWithoutOverflow) {
+    // A rectangle whose right edge lies left of its left edge, or its bottom above its top, divides
+    // by a negative extent: the quotient falls below -2^31 and takes the lowest value, for which
+    // readPointer's 240 - row is still INT32_MAX.
+    const struct {
+        RECT rect;
+        POINT pointer;
+        std::string expected;
+    } cases[] = {
+        {{0, 61, 0, 0}, {0, 61}, "0 2147483647"},
+        {{61, 0, 0, 0}, {0, 0}, std::to_string(240 - INT32_MAX) + " 240"},
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runInChild([&](FILE* out) {
+            screenWidth = 1920;
+            screenHeight = 1080;
+            openScaledWindow(3);
+            sim::setWindowRect(windowHandle, c.rect);
+            sim::setPointer(c.pointer.x, c.pointer.y, 1);
+            readPointer();
+            std::fprintf(out, "mapped=%d %d\n", pointerColumn, pointerRow);
+            return 0;
+        });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.value("mapped"), c.expected) << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                                   << c.rect.bottom;
+    }
+}
+
 // Reported at each swap: the window as the previous pass's keys left it.
 void reportWindow(FILE* out, int swaps) {
     RECT rect = {0, 0, 0, 0};
