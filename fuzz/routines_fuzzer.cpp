@@ -1,7 +1,8 @@
 // The pure routines against the independent reference of the unit tests: rotation, projection,
 // pointer mapping, pixels, lines, text and the HUD, on any float (NaN, infinities, subnormals) and
 // any int. Results must be bit-equal (any NaN matching any NaN), or the routine's documented
-// saturation of values without an int value. The first byte picks the routine.
+// saturation of values without an int value. Each target is built from this file with
+// FUZZED_ROUTINE naming the check it runs; the other checks stay unused there.
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -62,7 +63,7 @@ int32_t saturated(float value, int32_t nanValue, int32_t low, int32_t high) {
     return truncated < low ? low : truncated;
 }
 
-void checkRotation(ByteReader& in) {
+[[maybe_unused]] void checkRotation(ByteReader& in) {
     const float x = nextFloat(in), y = nextFloat(in), z = nextFloat(in);
     const float column = nextFloat(in), row = nextFloat(in), spin = nextFloat(in);
     rotateVertex(x, y, z, column, row, spin);
@@ -76,7 +77,7 @@ void checkRotation(ByteReader& in) {
 }
 
 // Record object 3, slot 7: one the scene never uses.
-void checkProjection(ByteReader& in) {
+[[maybe_unused]] void checkProjection(ByteReader& in) {
     const reference::Point p = {nextFloat(in), nextFloat(in), nextFloat(in)};
     Vertex& v = vertexAt(3, 7);
     v.rotatedX = p.x;
@@ -109,7 +110,7 @@ HWND probeWindow() {
 }
 
 // The window at any rectangle (or none), the pointer anywhere; readPointer maps it.
-void checkPointerMapping(ByteReader& in) {
+[[maybe_unused]] void checkPointerMapping(ByteReader& in) {
     const bool withWindow = (next8(in) & 1) == 0;
     const RECT rect = {nextInt(in), nextInt(in), nextInt(in), nextInt(in)};
     const POINT pointer = {nextInt(in), nextInt(in)};
@@ -154,7 +155,7 @@ void compareFrames(const char* routine, const std::string& call) {
     }
 }
 
-void checkPixel(ByteReader& in) {
+[[maybe_unused]] void checkPixels(ByteReader& in) {
     const int32_t column = nextInt(in), row = nextInt(in);
     const int red = nextInt(in), green = nextInt(in), blue = nextInt(in);
     clearFrames();
@@ -171,7 +172,7 @@ int32_t nearby(int32_t from, ByteReader& in) {
     return static_cast<int32_t>(to < INT32_MIN ? INT32_MIN : (to > INT32_MAX ? INT32_MAX : to));
 }
 
-void checkLine(ByteReader& in) {
+[[maybe_unused]] void checkLines(ByteReader& in) {
     const int32_t column0 = nextInt(in), row0 = nextInt(in);
     const int32_t column1 = nearby(column0, in), row1 = nearby(row0, in);
     const uint8_t red = next8(in), green = next8(in), blue = next8(in);
@@ -183,7 +184,7 @@ void checkLine(ByteReader& in) {
 }
 
 // Any bytes up to the buffer's size, at any position.
-void checkText(ByteReader& in) {
+void drawAnyText(ByteReader& in) {
     const int32_t column = nextInt(in), row = nextInt(in);
     const int red = nextInt(in), green = nextInt(in), blue = nextInt(in);
     std::string text;
@@ -199,7 +200,7 @@ void checkText(ByteReader& in) {
 }
 
 // The title follows the pointer, wherever it is; its offsets are taken in 64 bits here.
-void checkHud(ByteReader& in) {
+void drawHudAnywhere(ByteReader& in) {
     pointerColumn = nextInt(in);
     pointerRow = nextInt(in);
     clearFrames();
@@ -212,6 +213,15 @@ void checkHud(ByteReader& in) {
     compareFrames("drawHud", "pointer " + std::to_string(pointerColumn) + "," + std::to_string(pointerRow));
 }
 
+// Text of any bytes anywhere, or the HUD with the pointer anywhere.
+[[maybe_unused]] void checkText(ByteReader& in) {
+    if (next8(in) & 1) {
+        drawHudAnywhere(in);
+    } else {
+        drawAnyText(in);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -219,14 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         allocateBuffers();
     }
     ByteReader in = readerOf(data, size);
-    switch (next8(in) % 7) {
-        case 0: checkRotation(in); break;
-        case 1: checkProjection(in); break;
-        case 2: checkPointerMapping(in); break;
-        case 3: checkPixel(in); break;
-        case 4: checkLine(in); break;
-        case 5: checkText(in); break;
-        default: checkHud(in); break;
-    }
+    FUZZED_ROUTINE(in);
     return 0;
 }

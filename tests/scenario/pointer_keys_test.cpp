@@ -157,6 +157,30 @@ TEST(WindowKeys, MMovesTheWindowToThePointerAndShowsThePointerForGood) {
     EXPECT_EQ(run.value("cursor5"), "0");
 }
 
+TEST(WindowKeys, MAtTheEndOfTheCoordinateRangeKeepsTheWindowInIt) {
+    // The far edges of a window moved to a pointer near INT32_MAX would lie past the last 32-bit
+    // coordinate: the window is shifted back until they lie on it, and keeps its size.
+    const struct {
+        int x, y;
+        const char* window;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, "2147482687,2147482927 960x720 scale 3"},
+        {0, INT32_MAX - 100, "0,2147482927 960x720 scale 3"},
+        {INT32_MIN, INT32_MIN, "-2147483648,-2147483648 960x720 scale 3"},
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runProgram(
+            3,
+            [&] {
+                sim::setPointer(c.x, c.y, 2);
+                sim::holdKey('M', 2, 2);
+            },
+            reportWindow);
+        EXPECT_EQ(run.status, 0) << c.x << "," << c.y;
+        EXPECT_EQ(run.value("window3"), c.window) << c.x << "," << c.y;
+    }
+}
+
 TEST(WindowKeys, MHeldFollowsThePointerAndRaisesTheCountEveryPass) {
     const ChildRun run = runProgram(
         4,
