@@ -32,5 +32,11 @@ for _ in $(seq 100); do
 done
 DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_present_benchmark
 
+# A million passes of the whole program on the simulated desktop with a rebuild at every
+# thousandth: its lines are "allocations per pass: N (...)" and the resident memory over the first
+# and the last hundred thousand passes.
+echo "== soak (platform/sim)"
+build-bench/bench/tarnive_soak
+
 # The software pass's ratio once more, so that it stays the last line of the whole run.
 echo "$pass_ratio_line"

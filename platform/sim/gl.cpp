@@ -222,32 +222,41 @@ static const float fragmentDepth = 0.0f;
 // One zoomed source row, clipped to the window: the bytes of window columns [first, end). Kept
 // between calls, so that no pass allocates.
 struct ZoomedRow {
-    std::vector<int> columnStarts;     // window column where each source column starts, and the end
+    std::vector<int> sourceColumn;     // the source column that covers each window column
     std::vector<unsigned char> bytes;  // bufferWidth pixels
     int first;
     int end;
+    bool unzoomed;  // window column x shows source column x - first
 };
 
 static void placeColumns(ZoomedRow& zoomed, const WindowRecord& window, float zoomX, int width) {
-    zoomed.columnStarts.resize(static_cast<size_t>(width) + 1);
-    for (int column = 0; column <= width; ++column) {
-        zoomed.columnStarts[static_cast<size_t>(column)] = std::min(window.bufferWidth, std::max(0, zoomedStart(zoomX, column)));
-    }
+    zoomed.sourceColumn.resize(static_cast<size_t>(window.bufferWidth));
     zoomed.bytes.resize(static_cast<size_t>(window.bufferWidth) * 3);
-    zoomed.first = zoomed.columnStarts.front();
-    zoomed.end = zoomed.columnStarts.back();
+    zoomed.first = std::min(window.bufferWidth, std::max(0, zoomedStart(zoomX, 0)));
+    zoomed.end = std::min(window.bufferWidth, std::max(0, zoomedStart(zoomX, width)));
+    zoomed.unzoomed = true;
+    int x = zoomed.first;
+    for (int column = 0; column < width && x < zoomed.end; ++column) {
+        const int columnEnd = std::min(zoomed.end, zoomedStart(zoomX, column + 1));
+        for (; x < columnEnd; ++x) {
+            zoomed.sourceColumn[static_cast<size_t>(x)] = column;
+            zoomed.unzoomed = zoomed.unzoomed && x - zoomed.first == column;
+        }
+    }
 }
 
-static void zoomRow(ZoomedRow& zoomed, const unsigned char* row, int width) {
-    const int* starts = zoomed.columnStarts.data();
+static void zoomRow(ZoomedRow& zoomed, const unsigned char* row) {
     unsigned char* bytes = zoomed.bytes.data();
-    for (int column = 0; column < width; ++column) {
-        const unsigned char* pixel = row + column * 3;
-        for (int x = starts[column]; x < starts[column + 1]; ++x) {
-            bytes[x * 3] = pixel[0];
-            bytes[x * 3 + 1] = pixel[1];
-            bytes[x * 3 + 2] = pixel[2];
-        }
+    if (zoomed.unzoomed) {
+        std::memcpy(bytes + zoomed.first * 3, row, static_cast<size_t>(zoomed.end - zoomed.first) * 3);
+        return;
+    }
+    const int* sourceColumn = zoomed.sourceColumn.data();
+    for (int x = zoomed.first; x < zoomed.end; ++x) {
+        const unsigned char* pixel = row + sourceColumn[x] * 3;
+        bytes[x * 3] = pixel[0];
+        bytes[x * 3 + 1] = pixel[1];
+        bytes[x * 3 + 2] = pixel[2];
     }
 }
 
@@ -333,7 +342,7 @@ void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenu
         if (yFirst >= yEnd) {
             continue;
         }
-        zoomRow(zoomed, bytes + static_cast<size_t>(row) * rowBytes, width);
+        zoomRow(zoomed, bytes + static_cast<size_t>(row) * rowBytes);
         for (int y = yFirst; y < yEnd; ++y) {
             writeZoomedRow(*window, state, zoomed, y);
         }

@@ -50,6 +50,10 @@ static POINT pointerNow() {
 
 static bool keyDownNow(int virtualKey) {
     const int pass = currentPass();
+    // Passes only go on, so a hold that has ended is dropped: a long run scripted hold by hold
+    // keeps the list short, and dropping takes no memory.
+    keyHolds.erase(std::remove_if(keyHolds.begin(), keyHolds.end(), [pass](const KeyHold& hold) { return hold.toPass < pass; }),
+                   keyHolds.end());
     for (const KeyHold& hold : keyHolds) {
         if (hold.virtualKey == virtualKey && pass >= hold.fromPass && pass <= hold.toPass) {
             return true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -160,6 +161,13 @@ TEST(ReferenceScene, AgreesWithTheKnownFirstPassCorners) {
     EXPECT_EQ(model[8].y, -31.0f);
     EXPECT_EQ(model[307].x, 161.0f);
     EXPECT_EQ(model[307].z, 109.0f);
+}
+
+TEST(ReferenceScene, AtTheEyeTheRowDividesByMinusZero) {
+    // z = 200: the column divides by +0 and the row by -0, so the two infinities differ in sign.
+    const Point atTheEye = {10.0f, 10.0f, 200.0f};
+    EXPECT_EQ(reference::projectedColumnValue(atTheEye), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(reference::projectedRowValue(atTheEye), -std::numeric_limits<float>::infinity());
 }
 
 TEST(ReferenceScene, LineWalkAgreesWithKnownLists) {

@@ -76,9 +76,10 @@ inline Point rotate(Point p, float column, float row, float spin) {
     return p;
 }
 
-// The projected offsets before their truncation to integers.
+// The projected offsets before their truncation to integers. The row's divisor is the column's
+// with its sign flipped: 200 - z everywhere but at the eye, where it is -0 and not +0.
 inline float projectedColumnValue(const Point& p) { return p.x / (p.z - 200.0f) * 100.0f; }
-inline float projectedRowValue(const Point& p) { return p.y / (200.0f - p.z) * 100.0f; }
+inline float projectedRowValue(const Point& p) { return p.y / -(p.z - 200.0f) * 100.0f; }
 
 // Truncated toward zero; for values with an int value only.
 inline int projectedColumn(const Point& p) { return static_cast<int>(projectedColumnValue(p)); }
