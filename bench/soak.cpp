@@ -1,7 +1,8 @@
 // A million passes of the whole program on the simulated desktop, with an F1 rebuild at every
-// thousandth pass. Prints the allocations per pass outside the rebuilds (the program takes its
-// memory once at start-up) and the resident memory over the first and the last hundred thousand
-// passes, which must not grow.
+// thousandth pass (the first takes the window from scale 3 to 1, the others rebuild it at 1, the
+// cheapest size to draw a million times). Prints the allocations per pass outside the rebuilds (the
+// program takes its memory once at start-up) and the resident memory over the first and the last
+// hundred thousand passes, which must not grow.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,7 +69,9 @@ void atSwap(int swaps, void* user) {
         soak.plainAllocations += made;
         soak.plainSpans += 1;
     }
-    if (swaps % rebuildEvery == 0) {
+    // Sampled halfway between two rebuilds, from the second thousand on: the first thousand
+    // passes still have the start-up window, three times as wide and high.
+    if (swaps % rebuildEvery == rebuildEvery / 2 && swaps > rebuildEvery) {
         const long resident = residentKilobytes();
         if (swaps <= memoryWindow && resident > soak.firstResident) {
             soak.firstResident = resident;
@@ -111,13 +114,13 @@ int main() {
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int passes = sim::swapCount();
-    std::printf("soak: %d passes, %d rebuilds, %.1f s, WinMain returned %d\n", passes, soak.rebuildSpans, seconds,
+    std::printf("soak: %d passes, %d rebuilds, %.1f s, WinMain returned %d\n", passes, passes / rebuildEvery, seconds,
                 result);
     std::printf("allocations per pass: %g (%ld in %d passes without a rebuild; %ld at start-up, %.1f a rebuild)\n",
                 static_cast<double>(soak.plainAllocations) / (soak.plainSpans > 0 ? soak.plainSpans : 1),
                 soak.plainAllocations, soak.plainSpans, soak.startUpAllocations,
                 static_cast<double>(soak.rebuildAllocations) / (soak.rebuildSpans > 0 ? soak.rebuildSpans : 1));
-    std::printf("resident memory: %ld kB over the first %d passes, %ld kB over the last %d\n", soak.firstResident,
-                memoryWindow, soak.lastResident, memoryWindow);
+    std::printf("resident memory: %ld kB over the first %d passes, %ld kB over the last %d (largest sample)\n",
+                soak.firstResident, memoryWindow, soak.lastResident, memoryWindow);
     return passes == soakPasses && result == 0 ? 0 : 1;
 }

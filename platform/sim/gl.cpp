@@ -269,7 +269,6 @@ static void writeZoomedRow(WindowRecord& window, const GlState& state, const Zoo
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(window.bufferWidth);
     unsigned char* colour = &window.backBuffer[(rowStart + static_cast<size_t>(zoomed.first)) * 3];
     const unsigned char* source = &zoomed.bytes[static_cast<size_t>(zoomed.first) * 3];
-    float* depth = &window.depthBuffer[rowStart + static_cast<size_t>(zoomed.first)];
     const int count = zoomed.end - zoomed.first;
     if (!state.depthTest) {
         std::memcpy(colour, source, static_cast<size_t>(count) * 3);
@@ -281,6 +280,7 @@ static void writeZoomedRow(WindowRecord& window, const GlState& state, const Zoo
         }
         return;
     }
+    float* depth = &window.depthBuffer[rowStart + static_cast<size_t>(zoomed.first)];
     for (int x = 0; x < count; ++x) {
         if (depthPasses(state.depthFunc, fragmentDepth, depth[x])) {
             depth[x] = fragmentDepth;
@@ -302,7 +302,8 @@ static void prepareDepth(WindowRecord& window, const GlState& state, const Zoome
     const bool coversAll = zoomed.first == 0 && zoomed.end == window.bufferWidth && yFirst == 0 &&
                            yEnd == window.bufferHeight;
     if (!coversAll) {
-        std::fill(window.depthBuffer.begin(), window.depthBuffer.end(), window.uniformDepth);
+        window.depthBuffer.assign(static_cast<size_t>(window.bufferWidth) * static_cast<size_t>(window.bufferHeight),
+                                  window.uniformDepth);
         window.depthUniform = false;
     }
 }

@@ -35,7 +35,8 @@ void sim::sizeBuffers(WindowRecord& window) {
     const int height = clientHeight(window) > 0 ? clientHeight(window) : 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     window.backBuffer.assign(pixels * 3, 0);
-    window.depthBuffer.assign(pixels, 1.0f);
+    // The depth buffer is one value until a draw covers part of it (see the GL subset).
+    window.depthBuffer = std::vector<float>();
     window.depthUniform = true;
     window.uniformDepth = 1.0f;
     window.frontBuffer.assign(pixels * 3, 0);
