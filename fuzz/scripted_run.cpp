@@ -204,6 +204,20 @@ std::string checkRun(const ScriptedRun& run, const RunOutcome& outcome, bool ran
     return std::string();
 }
 
+uint64_t hashOfShownImage() {
+    int width = 0;
+    int height = 0;
+    const unsigned char* image = sim::shownImage(&width, &height);
+    if (image == nullptr) {
+        return 0;
+    }
+    uint64_t hash = 14695981039346656037ull ^ static_cast<uint64_t>(width) ^ (static_cast<uint64_t>(height) << 32);
+    for (size_t index = 0; index < static_cast<size_t>(width) * static_cast<size_t>(height) * 3; ++index) {
+        hash = (hash ^ image[index]) * 1099511628211ull;
+    }
+    return hash;
+}
+
 const char* keyName(int virtualKey) {
     switch (virtualKey) {
         case VK_F1: return "F1";
@@ -292,7 +306,7 @@ void resetProgramState() {
     screenHeight = 0;
 }
 
-RunOutcome playRun(const ScriptedRun& run) {
+RunOutcome playRun(const ScriptedRun& run, bool hashShownImage) {
     resetProgramState();
     sim::resetDesktop();
     script(run);
@@ -304,6 +318,7 @@ RunOutcome playRun(const ScriptedRun& run) {
     for (int index = 0; index < sim::messageBoxCount(); ++index) {
         outcome.boxes.push_back(std::string(sim::messageBoxCaption(index)) + ": " + sim::messageBoxText(index));
     }
+    outcome.shownHash = hashShownImage ? hashOfShownImage() : 0;
     outcome.problem = checkRun(run, outcome, guard.ranOn);
     // Gives back what the run took, so that each input frees as much as it allocates.
     sim::resetDesktop();

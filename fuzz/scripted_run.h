@@ -59,10 +59,11 @@ struct RunOutcome {
     int result;       // WinMain's
     int swaps;
     std::vector<std::string> boxes;  // "CAPTION: TEXT" of each message box, in order
+    uint64_t shownHash;              // of the last image a swap showed, when asked for; 0 for none
     std::string problem;             // empty when the run kept every rule
 };
 
-RunOutcome playRun(const ScriptedRun& run);
+RunOutcome playRun(const ScriptedRun& run, bool hashShownImage = false);
 // Puts the program and the desktop back as at process start, plays the run through WinMain, and
 // checks it: it ends by its last pass, WinMain returns 0, every message box is one of the program's
 // own with its caption and icon, and a run without failures leaves no window, context or class.
