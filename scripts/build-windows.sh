@@ -6,7 +6,8 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
-TARNIVE_WINDOWS_PACKAGES=(make cmake g++-mingw-w64-x86-64-posix)
+# The capture tool's PNG encoder is the same stb_image_write header as in the Linux build.
+TARNIVE_WINDOWS_PACKAGES=(make cmake g++-mingw-w64-x86-64-posix libstb-dev)
 ensure_packages "${TARNIVE_WINDOWS_PACKAGES[@]}"
 
 echo "== cross build for Windows (build-windows/)"

@@ -1,16 +1,17 @@
 #include "tools/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
+#include "tools/output_file.h"
+
 struct GifWriter {
     GifFileType* file;
+    OutputFile* output;
     int delay;
     int width;   // of the logical screen, 0 until the first frame
     int height;
@@ -87,26 +88,39 @@ bool startAnimation(GifWriter* writer, int width, int height) {
            EGifPutExtensionTrailer(writer->file) == GIF_OK;
 }
 
+// giflib's bytes go to the output; a write that fails is a short write for giflib.
+int writeToOutput(GifFileType* file, const GifByteType* bytes, int size) {
+    OutputFile* output = static_cast<GifWriter*>(file->UserData)->output;
+    return size >= 0 && writeOutput(output, bytes, static_cast<size_t>(size)) ? size : 0;
+}
+
+// The output keeps the first reason: a failed write's own, ahead of giflib's word for it.
+void noteGifError(GifWriter* writer, int error) {
+    const char* text = error != GIF_OK ? GifErrorString(error) : nullptr;
+    failOutput(writer->output, text != nullptr ? text : "the GIF encoder failed");
+    writer->failed = true;
+}
+
 }  // namespace
 
-GifWriter* openGif(const char* path, int delayCentiseconds) {
-    // Opened here rather than by giflib, which would make the file readable by its owner only.
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (descriptor < 0) {
-        return nullptr;
-    }
+GifWriter* openGif(OutputFile* output, int delayCentiseconds) {
+    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, false, {}};
     int error = 0;
-    GifFileType* file = EGifOpenFileHandle(descriptor, &error);
-    if (file == nullptr) {
-        close(descriptor);
+    writer->file = EGifOpen(writer, writeToOutput, &error);
+    if (writer->file == nullptr) {
+        noteGifError(writer, error);
+        delete writer;
         return nullptr;
     }
-    return new GifWriter{file, delayCentiseconds, 0, 0, false, {}};
+    return writer;
 }
 
 bool addGifFrame(GifWriter* writer, const unsigned char* rgbTopFirst, int width, int height) {
-    if (writer->failed || (writer->width == 0 && !startAnimation(writer, width, height))) {
-        writer->failed = true;
+    if (writer->failed) {
+        return false;
+    }
+    if (writer->width == 0 && !startAnimation(writer, width, height)) {
+        noteGifError(writer, writer->file->Error);
         return false;
     }
     const int shownWidth = std::min(width, writer->width);
@@ -120,15 +134,21 @@ bool addGifFrame(GifWriter* writer, const unsigned char* rgbTopFirst, int width,
     for (int row = 0; written && row < shownHeight; ++row) {
         written = EGifPutLine(writer->file, &writer->indices[static_cast<size_t>(row) * shownWidth], shownWidth) == GIF_OK;
     }
+    if (!written) {
+        noteGifError(writer, map == nullptr ? E_GIF_ERR_NOT_ENOUGH_MEM : writer->file->Error);
+    }
     GifFreeMapObject(map);
-    writer->failed = !written;
     return written;
 }
 
-bool closeGif(GifWriter* writer) {
+bool closeGif(GifWriter* writer, bool* hadFrames) {
+    *hadFrames = writer->width != 0;
     int error = 0;
-    const bool complete = !writer->failed && writer->width != 0;
+    const bool complete = !writer->failed && *hadFrames;
     const bool closed = EGifCloseFile(writer->file, &error) == GIF_OK;
+    if (!closed && *hadFrames) {
+        noteGifError(writer, error);
+    }
     delete writer;
     return complete && closed;
 }

@@ -1,12 +1,14 @@
-// An animated GIF written frame by frame through Debian's giflib: each frame with its own colour
-// table, shown for a fixed delay, the animation looping for ever.
+// An animated GIF written frame by frame through Debian's giflib into an output file: each frame
+// with its own colour table, shown for a fixed delay, the animation looping for ever.
 #pragma once
 
 struct GifWriter;
+struct OutputFile;
 
-GifWriter* openGif(const char* path, int delayCentiseconds);
-// Null when the file cannot be created.
+GifWriter* openGif(OutputFile* output, int delayCentiseconds);
+// Null when the animation cannot be started (the output then holds the reason).
 bool addGifFrame(GifWriter* writer, const unsigned char* rgbTopFirst, int width, int height);
 // The first frame fixes the picture's size; a later frame of another size is cut to it.
-bool closeGif(GifWriter* writer);
-// Ends the file; false when any part of it could not be written (or no frame came).
+bool closeGif(GifWriter* writer, bool* hadFrames);
+// Ends the animation; false when any part of it could not be made or written (or no frame came,
+// which *hadFrames tells apart). The output itself is finished by the caller.

@@ -1,13 +1,15 @@
 // For builds without giflib (the Windows cross-build): --gif reports that it cannot write.
-#include <cstdio>
-
 #include "tools/gif_writer.h"
+#include "tools/output_file.h"
 
-GifWriter* openGif(const char*, int) {
-    std::fputs("tarnive-capture: this build has no GIF support (giflib)\n", stderr);
+GifWriter* openGif(OutputFile* output, int) {
+    failOutput(output, "this build has no GIF support (giflib)");
     return nullptr;
 }
 
 bool addGifFrame(GifWriter*, const unsigned char*, int, int) { return false; }
 
-bool closeGif(GifWriter*) { return false; }
+bool closeGif(GifWriter*, bool* hadFrames) {
+    *hadFrames = false;
+    return false;
+}

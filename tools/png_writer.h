@@ -1,7 +1,7 @@
-// A small PNG encoder for RGB images: no library, so the capture tool builds on any target.
+// 8-bit RGB PNG files through stb_image_write, the same encoder in every build.
 #pragma once
 
-#include <cstdio>
+#include <vector>
 
-bool writePng(const char* path, const unsigned char* rgbTopFirst, int width, int height);
-// Writes an 8-bit RGB PNG, rows top first; false when the file cannot be written.
+bool encodePng(const unsigned char* rgbTopFirst, int width, int height, std::vector<unsigned char>* file);
+// The whole file, rows top first; false when the encoder could not make it.

@@ -66,14 +66,24 @@ void trace(const char* format, ...) {
     std::fputc('\n', traceOut);
 }
 
-bool failCall(const char* operation, int nthCall) {
-    for (int index = 0; index < operationCount; ++index) {
-        if (std::strcmp(operationNames[index], operation) == 0 && nthCall >= 1) {
-            faults.push_back(Fault{static_cast<Operation>(index), nthCall});
-            return true;
-        }
+// The operation of that name, or operationCount for none.
+static Operation operationNamed(const char* name) {
+    int index = 0;
+    while (index < operationCount && std::strcmp(operationNames[index], name) != 0) {
+        ++index;
     }
-    return false;
+    return static_cast<Operation>(index);
+}
+
+bool isOperation(const char* name) { return operationNamed(name) != operationCount; }
+
+bool failCall(const char* operation, int nthCall) {
+    const Operation named = operationNamed(operation);
+    if (named == operationCount || nthCall < 1) {
+        return false;
+    }
+    faults.push_back(Fault{named, nthCall});
+    return true;
 }
 
 void setTrace(FILE* out) { traceOut = out; }

@@ -1,4 +1,6 @@
 // Message boxes of the simulated desktop: recorded, printed as one line, dismissed at once.
+#include <cerrno>
+
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
@@ -10,6 +12,7 @@ struct BoxRecord {
 };
 static std::vector<BoxRecord> boxes;
 static FILE* boxOut = stdout;
+static int boxOutError = 0;
 
 void sim::resetMessageBoxes() {
     boxes.clear();
@@ -17,6 +20,8 @@ void sim::resetMessageBoxes() {
 }
 
 void sim::setMessageBoxOutput(FILE* out) { boxOut = out; }
+
+int sim::messageBoxOutputError() { return boxOutError; }
 
 int sim::messageBoxCount() { return static_cast<int>(boxes.size()); }
 const char* sim::messageBoxCaption(int index) { return boxes.at(static_cast<size_t>(index)).caption.c_str(); }
@@ -30,8 +35,11 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     boxes.push_back(BoxRecord{shownCaption, shownText, type});
     trace("MessageBoxA(owner %d, \"%s\", \"%s\", 0x%x) -> %d", windowNumberOf(owner), shownText, shownCaption, type, IDOK);
     if (boxOut != nullptr) {
-        std::fprintf(boxOut, "%s: %s\n", shownCaption, shownText);
-        std::fflush(boxOut);
+        errno = 0;
+        const bool written = std::fprintf(boxOut, "%s: %s\n", shownCaption, shownText) >= 0 && std::fflush(boxOut) == 0;
+        if (!written && boxOutError == 0) {
+            boxOutError = errno != 0 ? errno : EIO;
+        }
     }
     return IDOK;
 }

@@ -20,12 +20,16 @@ void holdKey(int virtualKey, int fromPass, int toPass);
 // The key or button is down during passes fromPass..toPass.
 bool failCall(const char* operation, int nthCall);
 // The nth call (from 1) of the named platform operation fails; false for an unknown name.
+bool isOperation(const char* name);
+// Whether the name is one of the operations that failCall knows.
 void postAtPass(int pass, bool toWindow, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a message at the first queue look of that pass, to the live window or to the thread.
 void setTrace(FILE* out);
 // One line per platform call to out (null: no trace).
 void setMessageBoxOutput(FILE* out);
 // Each message box as one line "CAPTION: TEXT" (default: standard output).
+int messageBoxOutputError();
+// The system's error (errno) of the first box line that could not be written there, 0 if none.
 
 void resetDesktop();
 // Puts the whole desktop back as it was when the process started: screen, script, faults, hooks,

@@ -1,93 +1,13 @@
 // The capture tool's command line and the files it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <zlib.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "tests/scenario/capture_run.h"
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string scratchPath(const std::string& name) {
-    return std::string(::testing::TempDir()) + "tarnive-capture-test-" + std::to_string(getpid()) + "-" + name;
-}
-
-ToolRun capture(const std::string& arguments) {
-    const std::string out = scratchPath("stdout");
-    const std::string err = scratchPath("stderr");
-    const std::string command = std::string(TARNIVE_CAPTURE) + " " + arguments + " >" + out + " 2>" + err;
-    const int raw = std::system(command.c_str());
-    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readFile(err)};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return run;
-}
-
-uint32_t bigEndian(const std::string& bytes, size_t at) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-
-struct Picture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<unsigned char> rgb;  // rows top first, filter bytes removed
-};
-
-// Decodes the PNG files the tool writes (RGB, no filters, one or more IDAT chunks) with zlib.
-bool decodePng(const std::string& file, Picture& picture) {
-    if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-        return false;
-    }
-    std::string compressed;
-    for (size_t at = 8; at + 12 <= file.size();) {
-        const uint32_t length = bigEndian(file, at);
-        const std::string type = file.substr(at + 4, 4);
-        if (crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4) != bigEndian(file, at + 8 + length)) {
-            return false;
-        }
-        if (type == "IHDR") {
-            picture.width = bigEndian(file, at + 8);
-            picture.height = bigEndian(file, at + 12);
-        } else if (type == "IDAT") {
-            compressed += file.substr(at + 8, length);
-        }
-        at += 12 + length;
-    }
-    const size_t rowBytes = picture.width * 3 + 1;
-    std::vector<unsigned char> raw(rowBytes * picture.height);
-    uLongf size = raw.size();
-    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK ||
-        size != raw.size()) {
-        return false;
-    }
-    for (uint32_t row = 0; row < picture.height; ++row) {
-        if (raw[row * rowBytes] != 0) {
-            return false;
-        }
-        picture.rgb.insert(picture.rgb.end(), raw.begin() + row * rowBytes + 1, raw.begin() + (row + 1) * rowBytes);
-    }
-    return true;
-}
 
 TEST(CaptureTool, RefusesWhatItCannotParse) {
     const char* malformed[] = {
@@ -101,6 +21,19 @@ TEST(CaptureTool, RefusesWhatItCannotParse) {
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("usage: tarnive-capture"), std::string::npos) << arguments;
     }
+}
+
+TEST(CaptureTool, PrintsTheUsageOnStandardOutputWhenAskedForHelp) {
+    // Help wins wherever it stands among the options, but a value is never taken for it.
+    for (const char* arguments : {"--help", "-h", "--passes 2 -h", "--trace --help --bogus"}) {
+        const ToolRun run = capture(arguments);
+        EXPECT_EQ(run.status, 0) << arguments;
+        EXPECT_EQ(run.out.rfind("usage: tarnive-capture", 0), 0u) << arguments;
+        EXPECT_EQ(run.err, "") << arguments;
+    }
+    const ToolRun valued = capture("--passes --help");
+    EXPECT_EQ(valued.status, 2);
+    EXPECT_EQ(valued.err.rfind("tarnive-capture: cannot use --passes --help\n", 0), 0u);
 }
 
 TEST(CaptureTool, WritesTheShownWindowAndTheTransferredFrame) {
@@ -143,14 +76,21 @@ TEST(CaptureTool, AppendsEveryTransferredFrameInPassOrder) {
 }
 
 TEST(CaptureTool, ReportsBoxesOnStandardOutputAndWritesNoPictureWithoutAWindow) {
-    const std::string png = scratchPath("none.png");
-    const ToolRun run = capture("--fail CreateWindowExA --passes 2 --png " + png);
-    EXPECT_EQ(run.status, 0);
-    // The exit closes again, and the class that the failed opening gave back cannot be unregistered.
-    EXPECT_EQ(run.out, "ERROR: Window Creation Error.\nSHUTDOWN ERROR: Could Not Unregister Class.\n");
-    EXPECT_NE(run.err.find("no window showed a frame"), std::string::npos);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
-    EXPECT_FALSE(std::ifstream(png).good());
+    // Nothing to show is said once on standard error and is no failure of the tool.
+    const struct {
+        const char* option;
+        const char* message;
+    } outputs[] = {{"--png", "no window showed a frame"}, {"--gif", "no window showed a frame"},
+                   {"--raw", "no frame was transferred"}};
+    for (const auto& output : outputs) {
+        const std::string path = scratchPath("none");
+        const ToolRun run = capture(std::string("--fail CreateWindowExA --passes 2 ") + output.option + " " + path);
+        EXPECT_EQ(run.status, 0) << output.option;
+        // The exit closes again, and the class that the failed opening gave back cannot be unregistered.
+        EXPECT_EQ(run.out, "ERROR: Window Creation Error.\nSHUTDOWN ERROR: Could Not Unregister Class.\n") << output.option;
+        EXPECT_EQ(run.err, std::string("tarnive-capture: ") + output.message + ", " + path + " not written\n") << output.option;
+        EXPECT_FALSE(std::ifstream(path).good()) << output.option;
+    }
 }
 
 TEST(CaptureTool, ShowsTheRebuiltWindowAtItsScale) {
