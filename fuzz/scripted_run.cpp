@@ -169,6 +169,7 @@ void guardLastPass(int swaps, void* user) {
 
 void script(const ScriptedRun& run) {
     sim::setMessageBoxOutput(nullptr);
+    sim::setPixelsKept(run.pixelsKept);
     sim::setScreen(run.screenWidth, run.screenHeight);
     sim::holdKey(VK_ESCAPE, run.passes, INT_MAX);
     for (const PointerMove& move : run.pointer) {
@@ -251,6 +252,9 @@ ScriptedRun decodeRun(const uint8_t* data, size_t size) {
     for (int count = next8(in) % 4; count > 0; --count) {
         run.messages.push_back(decodeMessage(in, run));
     }
+    // One run in eight keeps its windows' pixels: the zoomed transfers cost most of a run that
+    // keeps them, and the checks do not look at pixels.
+    run.pixelsKept = (next8(in) & 7) == 7;
     return run;
 }
 
@@ -275,6 +279,9 @@ std::string describeRun(const ScriptedRun& run) {
                       posted.pass, posted.toWindow ? "window" : "thread", posted.message,
                       static_cast<unsigned long long>(posted.wParam), static_cast<long long>(posted.lParam));
         options += note;
+    }
+    if (!run.pixelsKept) {
+        options += "\n  windows keep no pixels";
     }
     return options;
 }

@@ -44,10 +44,11 @@ struct ScriptedRun {
     std::vector<KeyHold> keys;
     std::vector<FailingCall> failures;
     std::vector<PostedMessage> messages;
+    bool pixelsKept = false;  // windows draw and show pixels; most runs skip that, for speed
 };
 
-// The most passes a decoded run asks for: every pass at scale 3 or more transfers a zoomed frame of
-// 0.7 to 1.9 million pixels, so a short run keeps thousands of inputs a second within reach.
+// The most passes a decoded run asks for: a pass that keeps pixels transfers a zoomed frame of up
+// to 1.9 million pixels, and every pass computes a whole frame, so runs stay short.
 constexpr int maxScriptedPasses = 8;
 
 ScriptedRun decodeRun(const uint8_t* data, size_t size);

@@ -164,6 +164,9 @@ static unsigned char colourByte(float component) {
 
 // Every pixel of the buffer to the colour: one fill when the three bytes agree, as for black.
 static void fillColour(std::vector<unsigned char>& buffer, const unsigned char rgb[3]) {
+    if (buffer.empty()) {
+        return;
+    }
     if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
         std::memset(buffer.data(), rgb[0], buffer.size());
         return;

@@ -83,6 +83,7 @@ struct Desktop {
     int screenSaverStarts = 0;
     GlState lastState = {};
     bool haveLastState = false;
+    bool pixelsKept = true;     // windows take buffers for their client area
 };
 Desktop& desktop();
 

@@ -30,9 +30,12 @@ LRESULT sim::sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 static int clientWidth(const WindowRecord& window) { return window.rect.right - window.rect.left; }
 static int clientHeight(const WindowRecord& window) { return window.rect.bottom - window.rect.top; }
 
+void sim::setPixelsKept(bool kept) { desktop().pixelsKept = kept; }
+
 void sim::sizeBuffers(WindowRecord& window) {
-    const int width = clientWidth(window) > 0 ? clientWidth(window) : 0;
-    const int height = clientHeight(window) > 0 ? clientHeight(window) : 0;
+    const bool kept = desktop().pixelsKept;
+    const int width = kept && clientWidth(window) > 0 ? clientWidth(window) : 0;
+    const int height = kept && clientHeight(window) > 0 ? clientHeight(window) : 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     window.backBuffer.assign(pixels * 3, 0);
     // The depth buffer is one value until a draw covers part of it (see the GL subset).
