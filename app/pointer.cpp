@@ -8,6 +8,9 @@
 int32_t pointerColumn = 0;
 int32_t pointerRow = 0;
 
+// The lowest mapped value: 240 - value is then INT32_MAX, the most readPointer's row can hold.
+static const int32_t lowestMapping = 240 - INT32_MAX;
+
 // Truncates toward zero. A quotient with no int value (2^31 or more, which a pointer left of or
 // below a small window gives) is clamped, and so is NaN (no window to measure), so that the
 // conversion is defined and readPointer's 240 - row cannot overflow.
@@ -19,10 +22,10 @@ static int32_t truncateMapping(float quotient) {
         return INT32_MAX;
     }
     if (quotient <= -2147483648.0f) {
-        return INT32_MIN + 240;
+        return lowestMapping;
     }
     const int32_t value = static_cast<int32_t>(quotient);
-    return value < INT32_MIN + 240 ? INT32_MIN + 240 : value;
+    return value < lowestMapping ? lowestMapping : value;
 }
 
 // offset / extent * scale, in single precision, divide first; the offset arrives as an unsigned

@@ -32,6 +32,12 @@ for _ in $(seq 100); do
 done
 DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_present_benchmark
 
+# A million passes of the whole program on the simulated desktop with a rebuild at every
+# thousandth: its lines are "allocations per pass: N (...)" and the resident memory over the first
+# and the last hundred thousand passes.
+echo "== soak (platform/sim)"
+build-bench/bench/tarnive_soak
+
 # The page (platform/web) in headless Chromium at scales 1, 3 and 5 against a bare page that only
 # presents a canvas each animation frame; its lines include "web-vs-bare ratio at scale S: R" and
 # the page's download size with gzip.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test with CTest, then builds the tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the unit, scenario, golden and end-to-end tests under them.
+# UndefinedBehaviorSanitizer and runs the unit, scenario, golden and end-to-end tests under them;
+# last, every fuzz target for 10 seconds (scripts/fuzz.sh, clang, build-fuzz/).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
@@ -37,3 +38,6 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 # any process, ours or a bare GLX program.
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "e2e"
+
+echo "== fuzz targets, 10 s each (build-fuzz/)"
+./scripts/fuzz.sh 10

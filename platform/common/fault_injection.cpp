@@ -1,10 +1,12 @@
 #include "platform/common/fault_injection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace fault_injection {
@@ -98,6 +100,11 @@ bool countCall(Operation operation, int* callNumber) {
         }
     }
     return false;
+}
+
+void reset() {
+    std::fill(std::begin(callCounts), std::end(callCounts), 0);
+    faults.clear();
 }
 
 }  // namespace fault_injection

@@ -33,4 +33,7 @@ bool failCallWritten(const char* written);
 bool countCall(Operation operation, int* callNumber);
 // Counts a call of the operation and gives its number; true when it is scripted to fail.
 
+void reset();
+// Forgets every scripted failure and call count, as at process start (for runs repeated in one process).
+
 }  // namespace fault_injection

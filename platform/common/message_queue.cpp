@@ -58,4 +58,11 @@ bool take(LPMSG message, HWND window, UINT filterMin, UINT filterMax, bool remov
     return false;
 }
 
+void reset() {
+    head = 0;
+    length = 0;
+    quitPosted = false;
+    quitCode = 0;
+}
+
 }  // namespace message_queue

@@ -14,4 +14,7 @@ bool take(LPMSG message, HWND window, UINT filterMin, UINT filterMax, bool remov
 // The first message for the window (any, when null) within the range (any, when both are 0); the
 // quit message only when no range is asked. Removed from the queue when asked.
 
+void reset();
+// Empties the queue and forgets a posted quit, as at process start (for runs repeated in one process).
+
 }  // namespace message_queue

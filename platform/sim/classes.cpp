@@ -1,4 +1,6 @@
 // Window classes in the simulated desktop: the shared class table, traced and open to faults.
+#include <strings.h>
+
 #include "platform/common/class_table.h"
 #include "platform/sim/sim_state.h"
 
@@ -13,10 +15,39 @@ static bool classHasWindows(const class_table::WindowClass* windowClass) {
     return false;
 }
 
+// The classes registered and not yet unregistered, so that a reset can take them out again.
+struct Registration {
+    std::string name;
+    HINSTANCE instance;
+};
+static std::vector<Registration> registrations;
+
+static bool noWindows(const class_table::WindowClass*) { return false; }
+
+void sim::resetClasses() {
+    for (const Registration& registration : registrations) {
+        class_table::remove(registration.name.c_str(), registration.instance, noWindows);
+    }
+    registrations.clear();
+}
+
+// Class names compare without regard to case, as in the class table.
+static void forgetRegistration(LPCSTR className) {
+    for (auto entry = registrations.begin(); entry != registrations.end(); ++entry) {
+        if (strcasecmp(entry->name.c_str(), className) == 0) {
+            registrations.erase(entry);
+            return;
+        }
+    }
+}
+
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
     const bool fails = enter(opRegisterClassA);
     const char* name = (windowClass != nullptr) ? windowClass->lpszClassName : nullptr;
     const ATOM atom = fails ? 0 : class_table::add(windowClass);
+    if (atom != 0) {
+        registrations.push_back(Registration{name, windowClass->hInstance});
+    }
     trace("RegisterClassA(\"%s\", style 0x%x) -> %u", name != nullptr ? name : "", windowClass != nullptr ? windowClass->style : 0u, atom);
     return atom;
 }
@@ -24,6 +55,9 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     const bool fails = enter(opUnregisterClassA);
     const BOOL result = (!fails && class_table::remove(className, instance, classHasWindows)) ? TRUE : FALSE;
+    if (result) {
+        forgetRegistration(className);
+    }
     trace("UnregisterClassA(\"%s\") -> %d", className != nullptr ? className : "", result);
     return result;
 }

@@ -8,6 +8,7 @@ static TransferHook transferHook = nullptr;
 static void* transferUser = nullptr;
 static SwapHook swapHook = nullptr;
 static void* swapUser = nullptr;
+static Operation lastOperation = operationCount;
 
 Desktop& desktop() {
     static Desktop instance;
@@ -15,7 +16,6 @@ Desktop& desktop() {
 }
 
 bool enter(Operation operation) {
-    static Operation lastOperation = operationCount;
     desktop().priorOperation = lastOperation;
     lastOperation = operation;
     int call = 0;
@@ -45,6 +45,24 @@ bool isOperation(const char* name) { return fault_injection::isOperation(name); 
 bool failCall(const char* operation, int nthCall) { return fault_injection::failCall(operation, nthCall); }
 
 void setTrace(FILE* out) { traceOut = out; }
+
+const char* operationName(int index) { return index >= 0 && index < operationCount ? nameOf(static_cast<Operation>(index)) : nullptr; }
+
+void resetDesktop() {
+    desktop() = Desktop{};
+    fault_injection::reset();
+    traceOut = nullptr;
+    transferHook = nullptr;
+    transferUser = nullptr;
+    swapHook = nullptr;
+    swapUser = nullptr;
+    lastOperation = operationCount;
+    resetInput();
+    resetMessages();
+    resetMessageBoxes();
+    resetGlContexts();
+    resetClasses();
+}
 
 void setTransferHook(TransferHook hook, void* user) {
     transferHook = hook;

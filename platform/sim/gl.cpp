@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/sim/sim_state.h"
 
@@ -161,6 +162,22 @@ static unsigned char colourByte(float component) {
     return static_cast<unsigned char>(std::lround(component * 255.0f));
 }
 
+// Every pixel of the buffer to the colour: one fill when the three bytes agree, as for black.
+static void fillColour(std::vector<unsigned char>& buffer, const unsigned char rgb[3]) {
+    if (buffer.empty()) {
+        return;
+    }
+    if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+        std::memset(buffer.data(), rgb[0], buffer.size());
+        return;
+    }
+    for (size_t index = 0; index < buffer.size(); index += 3) {
+        buffer[index] = rgb[0];
+        buffer[index + 1] = rgb[1];
+        buffer[index + 2] = rgb[2];
+    }
+}
+
 void GLAPIENTRY glClear(GLbitfield mask) {
     GlContext* context = begin("glClear");
     if (context == nullptr) {
@@ -174,14 +191,12 @@ void GLAPIENTRY glClear(GLbitfield mask) {
     if (mask & GL_COLOR_BUFFER_BIT) {
         const unsigned char rgb[3] = {colourByte(context->state.clearColor[0]), colourByte(context->state.clearColor[1]),
                                       colourByte(context->state.clearColor[2])};
-        for (size_t index = 0; index < window->backBuffer.size(); index += 3) {
-            window->backBuffer[index] = rgb[0];
-            window->backBuffer[index + 1] = rgb[1];
-            window->backBuffer[index + 2] = rgb[2];
-        }
+        fillColour(window->backBuffer, rgb);
     }
     if (mask & GL_DEPTH_BUFFER_BIT) {
-        std::fill(window->depthBuffer.begin(), window->depthBuffer.end(), static_cast<float>(context->state.clearDepth));
+        // Kept as one value until a draw covers only part of the buffer.
+        window->depthUniform = true;
+        window->uniformDepth = static_cast<float>(context->state.clearDepth);
     }
 }
 
@@ -204,31 +219,103 @@ static int zoomedStart(float zoom, int index) {
     return static_cast<int>(std::ceil(static_cast<double>(zoom) * index - 0.5));
 }
 
-static void writeFragment(WindowRecord& window, const GlState& state, int x, int y, const unsigned char* rgb) {
-    const size_t pixel = static_cast<size_t>(y) * static_cast<size_t>(window.bufferWidth) + static_cast<size_t>(x);
-    // The raster position was never set: its window depth is 0.
-    const float fragmentDepth = 0.0f;
-    if (state.depthTest) {
-        if (!depthPasses(state.depthFunc, fragmentDepth, window.depthBuffer[pixel])) {
-            return;
+// The raster position was never set: every fragment's window depth is 0.
+static const float fragmentDepth = 0.0f;
+
+// One zoomed source row, clipped to the window: the bytes of window columns [first, end). Kept
+// between calls, so that no pass allocates.
+struct ZoomedRow {
+    std::vector<int> sourceColumn;     // the source column that covers each window column
+    std::vector<unsigned char> bytes;  // bufferWidth pixels
+    int first;
+    int end;
+    bool unzoomed;  // window column x shows source column x - first
+};
+
+static void placeColumns(ZoomedRow& zoomed, const WindowRecord& window, float zoomX, int width) {
+    zoomed.sourceColumn.resize(static_cast<size_t>(window.bufferWidth));
+    zoomed.bytes.resize(static_cast<size_t>(window.bufferWidth) * 3);
+    zoomed.first = std::min(window.bufferWidth, std::max(0, zoomedStart(zoomX, 0)));
+    zoomed.end = std::min(window.bufferWidth, std::max(0, zoomedStart(zoomX, width)));
+    zoomed.unzoomed = true;
+    int x = zoomed.first;
+    for (int column = 0; column < width && x < zoomed.end; ++column) {
+        const int columnEnd = std::min(zoomed.end, zoomedStart(zoomX, column + 1));
+        for (; x < columnEnd; ++x) {
+            zoomed.sourceColumn[static_cast<size_t>(x)] = column;
+            zoomed.unzoomed = zoomed.unzoomed && x - zoomed.first == column;
         }
-        window.depthBuffer[pixel] = fragmentDepth;
     }
-    window.backBuffer[pixel * 3] = rgb[0];
-    window.backBuffer[pixel * 3 + 1] = rgb[1];
-    window.backBuffer[pixel * 3 + 2] = rgb[2];
 }
 
-static void drawZoomedRow(WindowRecord& window, const GlState& state, const unsigned char* row, int width, int yFirst,
-                          int yEnd) {
-    for (int column = 0; column < width; ++column) {
-        const int xFirst = std::max(0, zoomedStart(state.zoomX, column));
-        const int xEnd = std::min(window.bufferWidth, zoomedStart(state.zoomX, column + 1));
-        for (int y = yFirst; y < yEnd; ++y) {
-            for (int x = xFirst; x < xEnd; ++x) {
-                writeFragment(window, state, x, y, row + column * 3);
-            }
+static void zoomRow(ZoomedRow& zoomed, const unsigned char* row) {
+    unsigned char* bytes = zoomed.bytes.data();
+    if (zoomed.unzoomed) {
+        std::memcpy(bytes + zoomed.first * 3, row, static_cast<size_t>(zoomed.end - zoomed.first) * 3);
+        return;
+    }
+    const int* sourceColumn = zoomed.sourceColumn.data();
+    for (int x = zoomed.first; x < zoomed.end; ++x) {
+        const unsigned char* pixel = row + sourceColumn[x] * 3;
+        bytes[x * 3] = pixel[0];
+        bytes[x * 3 + 1] = pixel[1];
+        bytes[x * 3 + 2] = pixel[2];
+    }
+}
+
+// Window row y gets the zoomed row where the depth test lets each fragment through. While the
+// depth buffer is uniform the test gives one answer for the whole row, so the row is copied.
+static void writeZoomedRow(WindowRecord& window, const GlState& state, const ZoomedRow& zoomed, int y) {
+    if (zoomed.first >= zoomed.end) {
+        return;
+    }
+    const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(window.bufferWidth);
+    unsigned char* colour = &window.backBuffer[(rowStart + static_cast<size_t>(zoomed.first)) * 3];
+    const unsigned char* source = &zoomed.bytes[static_cast<size_t>(zoomed.first) * 3];
+    const int count = zoomed.end - zoomed.first;
+    if (!state.depthTest) {
+        std::memcpy(colour, source, static_cast<size_t>(count) * 3);
+        return;
+    }
+    if (window.depthUniform) {
+        if (depthPasses(state.depthFunc, fragmentDepth, window.uniformDepth)) {
+            std::memcpy(colour, source, static_cast<size_t>(count) * 3);
         }
+        return;
+    }
+    float* depth = &window.depthBuffer[rowStart + static_cast<size_t>(zoomed.first)];
+    for (int x = 0; x < count; ++x) {
+        if (depthPasses(state.depthFunc, fragmentDepth, depth[x])) {
+            depth[x] = fragmentDepth;
+            colour[x * 3] = source[x * 3];
+            colour[x * 3 + 1] = source[x * 3 + 1];
+            colour[x * 3 + 2] = source[x * 3 + 2];
+        }
+    }
+}
+
+// A uniform depth buffer holds one value for every pixel. A draw that passes the test and covers
+// every pixel leaves it uniform at the fragments' depth; one that covers part of it needs every
+// pixel's own value first.
+static void prepareDepth(WindowRecord& window, const GlState& state, const ZoomedRow& zoomed, int yFirst, int yEnd) {
+    if (!state.depthTest || !window.depthUniform || zoomed.first >= zoomed.end || yFirst >= yEnd ||
+        !depthPasses(state.depthFunc, fragmentDepth, window.uniformDepth)) {
+        return;
+    }
+    const bool coversAll = zoomed.first == 0 && zoomed.end == window.bufferWidth && yFirst == 0 &&
+                           yEnd == window.bufferHeight;
+    if (!coversAll) {
+        window.depthBuffer.assign(static_cast<size_t>(window.bufferWidth) * static_cast<size_t>(window.bufferHeight),
+                                  window.uniformDepth);
+        window.depthUniform = false;
+    }
+}
+
+static void noteDepthAfterDraw(WindowRecord& window, const GlState& state, const ZoomedRow& zoomed, int yFirst,
+                               int yEnd) {
+    if (state.depthTest && window.depthUniform && zoomed.first < zoomed.end && yFirst < yEnd &&
+        depthPasses(state.depthFunc, fragmentDepth, window.uniformDepth)) {
+        window.uniformDepth = fragmentDepth;
     }
 }
 
@@ -245,14 +332,25 @@ void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenu
         !(context->state.zoomX > 0.0f) || !(context->state.zoomY > 0.0f) || pixels == nullptr) {
         return;
     }
+    static ZoomedRow zoomed;
+    const GlState& state = context->state;
     const unsigned char* bytes = static_cast<const unsigned char*>(pixels);
     const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    const int drawnFirst = std::max(0, zoomedStart(state.zoomY, 0));
+    const int drawnEnd = std::min(window->bufferHeight, zoomedStart(state.zoomY, height));
+    placeColumns(zoomed, *window, state.zoomX, width);
+    prepareDepth(*window, state, zoomed, drawnFirst, drawnEnd);
     for (int row = 0; row < height; ++row) {
-        const int yFirst = std::max(0, zoomedStart(context->state.zoomY, row));
-        const int yEnd = std::min(window->bufferHeight, zoomedStart(context->state.zoomY, row + 1));
-        if (yFirst < yEnd) {
-            drawZoomedRow(*window, context->state, bytes + static_cast<size_t>(row) * rowBytes, width, yFirst, yEnd);
+        const int yFirst = std::max(0, zoomedStart(state.zoomY, row));
+        const int yEnd = std::min(window->bufferHeight, zoomedStart(state.zoomY, row + 1));
+        if (yFirst >= yEnd) {
+            continue;
+        }
+        zoomRow(zoomed, bytes + static_cast<size_t>(row) * rowBytes);
+        for (int y = yFirst; y < yEnd; ++y) {
+            writeZoomedRow(*window, state, zoomed, y);
         }
     }
+    noteDepthAfterDraw(*window, state, zoomed, drawnFirst, drawnEnd);
     notifyTransferStored(bytes, width, height);
 }

@@ -18,6 +18,15 @@ static std::vector<unsigned char> shownTopFirst;
 static unsigned char lastTransferBytes[320 * 240 * 3];
 static int lastTransferSize = -1;
 
+void sim::resetGlContexts() {
+    lastShownWindow = 0;
+    stashedImage = std::vector<unsigned char>();
+    stashedWidth = 0;
+    stashedHeight = 0;
+    shownTopFirst = std::vector<unsigned char>();
+    lastTransferSize = -1;
+}
+
 HDC sim::deviceContextOf(int windowNumber) {
     return reinterpret_cast<HDC>(deviceContextBase + static_cast<uintptr_t>(windowNumber));
 }

@@ -1,4 +1,7 @@
 // The pointer and the keys of the simulated desktop, scripted per pass.
+#include <algorithm>
+#include <iterator>
+
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
@@ -16,6 +19,12 @@ struct KeyHold {
 static std::vector<PointerStep> pointerSteps;
 static std::vector<KeyHold> keyHolds;
 static bool seenDown[256];
+
+void sim::resetInput() {
+    pointerSteps.clear();
+    keyHolds.clear();
+    std::fill(std::begin(seenDown), std::end(seenDown), false);
+}
 
 void sim::setPointer(int x, int y, int fromPass) {
     size_t at = pointerSteps.size();
@@ -41,6 +50,10 @@ static POINT pointerNow() {
 
 static bool keyDownNow(int virtualKey) {
     const int pass = currentPass();
+    // Passes only go on, so a hold that has ended is dropped: a long run scripted hold by hold
+    // keeps the list short, and dropping takes no memory.
+    keyHolds.erase(std::remove_if(keyHolds.begin(), keyHolds.end(), [pass](const KeyHold& hold) { return hold.toPass < pass; }),
+                   keyHolds.end());
     for (const KeyHold& hold : keyHolds) {
         if (hold.virtualKey == virtualKey && pass >= hold.fromPass && pass <= hold.toPass) {
             return true;

@@ -14,6 +14,11 @@ static std::vector<BoxRecord> boxes;
 static FILE* boxOut = stdout;
 static int boxOutError = 0;
 
+void sim::resetMessageBoxes() {
+    boxes.clear();
+    boxOut = stdout;
+}
+
 void sim::setMessageBoxOutput(FILE* out) { boxOut = out; }
 
 int sim::messageBoxOutputError() { return boxOutError; }

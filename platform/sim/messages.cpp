@@ -15,6 +15,12 @@ struct ScheduledMessage {
 static std::vector<ScheduledMessage> scheduled;
 static size_t nextScheduled = 0;
 
+void sim::resetMessages() {
+    message_queue::reset();
+    scheduled.clear();
+    nextScheduled = 0;
+}
+
 static HWND newestLiveWindow() {
     const std::vector<WindowRecord>& windows = desktop().windows;
     for (size_t number = windows.size(); number >= 1; --number) {

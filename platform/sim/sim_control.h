@@ -31,6 +31,20 @@ void setMessageBoxOutput(FILE* out);
 int messageBoxOutputError();
 // The system's error (errno) of the first box line that could not be written there, 0 if none.
 
+void resetDesktop();
+// Puts the whole desktop back as it was when the process started: screen, script, faults, hooks,
+// trace, windows, contexts, classes, queue and message boxes. For harnesses that run the program
+// more than once in one process; the program's own variables are theirs to put back.
+const char* operationName(int index);
+// The name of operation `index` (from 0) as failCall takes it; null past the last one.
+void setPixelsKept(bool kept);
+// Whether windows keep pixels (default: yes). Without, their buffers are empty, so clears, pixel
+// transfers and swaps show nothing, while every call, state and message goes on as before: for
+// harnesses that look only at the course of a run. Applies to windows created or resized later.
+bool setWindowRect(HWND window, RECT rect);
+// Puts a live window's rectangle at any value, telling nobody; its buffers keep their size. For
+// probing the pointer mapping at rectangles no window of the program has. False for no window.
+
 // Called with the bytes of every pixel transfer that reached a window, in memory order.
 typedef void (*TransferHook)(const unsigned char* bytes, int width, int height, void* user);
 void setTransferHook(TransferHook hook, void* user);

@@ -37,6 +37,8 @@ struct WindowRecord {
     bool deviceContextHeld;
     std::vector<unsigned char> backBuffer;   // RGB, row 0 at the bottom, like GL
     std::vector<float> depthBuffer;
+    bool depthUniform;   // every depth value is uniformDepth, as after a clear
+    float uniformDepth;
     std::vector<unsigned char> frontBuffer;  // what the screen shows
     int bufferWidth;
     int bufferHeight;
@@ -74,6 +76,7 @@ struct Desktop {
     int screenSaverStarts = 0;
     GlState lastState = {};
     bool haveLastState = false;
+    bool pixelsKept = true;     // windows take buffers for their client area
 };
 Desktop& desktop();
 
@@ -102,5 +105,12 @@ void notifyTransfer(const unsigned char* bytes, int width, int height);
 void notifyTransferStored(const unsigned char* bytes, int width, int height);
 // Keeps the bytes as the last transfer, then calls the transfer hook.
 void notifySwap();
+
+// Each topic's part of resetDesktop: its own records back to their state at process start.
+void resetInput();
+void resetMessages();
+void resetMessageBoxes();
+void resetGlContexts();
+void resetClasses();
 
 }  // namespace sim

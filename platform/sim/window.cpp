@@ -1,5 +1,8 @@
 // Windows of the simulated desktop: created hidden at the asked rectangle, sent their creation,
 // size and move messages before the call returns, shown, moved and destroyed.
+#include <climits>
+#include <cstdint>
+
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
@@ -27,15 +30,41 @@ LRESULT sim::sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 static int clientWidth(const WindowRecord& window) { return window.rect.right - window.rect.left; }
 static int clientHeight(const WindowRecord& window) { return window.rect.bottom - window.rect.top; }
 
+void sim::setPixelsKept(bool kept) { desktop().pixelsKept = kept; }
+
 void sim::sizeBuffers(WindowRecord& window) {
-    const int width = clientWidth(window) > 0 ? clientWidth(window) : 0;
-    const int height = clientHeight(window) > 0 ? clientHeight(window) : 0;
+    const bool kept = desktop().pixelsKept;
+    const int width = kept && clientWidth(window) > 0 ? clientWidth(window) : 0;
+    const int height = kept && clientHeight(window) > 0 ? clientHeight(window) : 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     window.backBuffer.assign(pixels * 3, 0);
-    window.depthBuffer.assign(pixels, 1.0f);
+    // The depth buffer is one value until a draw covers part of it (see the GL subset).
+    window.depthBuffer = std::vector<float>();
+    window.depthUniform = true;
+    window.uniformDepth = 1.0f;
     window.frontBuffer.assign(pixels * 3, 0);
     window.bufferWidth = width;
     window.bufferHeight = height;
+}
+
+// The rectangle of a window at (x, y) of the given size. Its far edges must stay 32-bit
+// coordinates: a window asked for beyond them (a move to a pointer near the end of the range) is
+// shifted back until its far edge lies on the last coordinate, keeping its size.
+static LONG nearEdge(int position, int extent) {
+    const int64_t farEdge = static_cast<int64_t>(position) + extent;
+    if (farEdge > INT32_MAX) {
+        return static_cast<LONG>(INT32_MAX - static_cast<int64_t>(extent));
+    }
+    if (farEdge < INT32_MIN) {
+        return static_cast<LONG>(INT32_MIN - static_cast<int64_t>(extent));
+    }
+    return position;
+}
+
+static RECT rectangleAt(int x, int y, int width, int height) {
+    const LONG left = nearEdge(x, width);
+    const LONG top = nearEdge(y, height);
+    return RECT{left, top, left + width, top + height};
 }
 
 static void sendSizeAndMove(HWND window, RECT rect) {
@@ -66,7 +95,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     record.alive = true;
     record.windowClass = windowClass;
     record.style = style;
-    record.rect = RECT{x, y, x + width, y + height};
+    record.rect = rectangleAt(x, y, width, height);
     sizeBuffers(record);
     desktop().windows.push_back(std::move(record));
     const int number = static_cast<int>(desktop().windows.size());
@@ -189,12 +218,21 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
         return FALSE;
     }
     const bool resized = width != clientWidth(*record) || height != clientHeight(*record);
-    record->rect = RECT{x, y, x + width, y + height};
+    record->rect = rectangleAt(x, y, width, height);
     if (resized) {
         sizeBuffers(*record);
     }
     sendSizeAndMove(window, record->rect);
     return TRUE;
+}
+
+bool sim::setWindowRect(HWND window, RECT rect) {
+    WindowRecord* record = liveWindow(window);
+    if (record == nullptr) {
+        return false;
+    }
+    record->rect = rect;
+    return true;
 }
 
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {

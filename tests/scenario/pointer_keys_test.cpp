@@ -75,6 +75,35 @@ TEST(PointerMapping, WithoutAWindowGivesDefinedValues) {
     expectMappings(mapPointers(3, mappings, false), mappings);
 }
 
+TEST(PointerMapping, InvertedRectanglesSaturateWithoutOverflow) {
+    // A rectangle whose right edge lies left of its left edge, or its bottom above its top, divides
+    // by a negative extent: the quotient falls below -2^31 and takes the lowest value, for which
+    // readPointer's 240 - row is still INT32_MAX.
+    const struct {
+        RECT rect;
+        POINT pointer;
+        std::string expected;
+    } cases[] = {
+        {{0, 61, 0, 0}, {0, 61}, "0 2147483647"},
+        {{61, 0, 0, 0}, {0, 0}, std::to_string(240 - INT32_MAX) + " 240"},
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runInChild([&](FILE* out) {
+            screenWidth = 1920;
+            screenHeight = 1080;
+            openScaledWindow(3);
+            sim::setWindowRect(windowHandle, c.rect);
+            sim::setPointer(c.pointer.x, c.pointer.y, 1);
+            readPointer();
+            std::fprintf(out, "mapped=%d %d\n", pointerColumn, pointerRow);
+            return 0;
+        });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.value("mapped"), c.expected) << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                                   << c.rect.bottom;
+    }
+}
+
 // Reported at each swap: the window as the previous pass's keys left it.
 void reportWindow(FILE* out, int swaps) {
     RECT rect = {0, 0, 0, 0};
@@ -126,6 +155,30 @@ TEST(WindowKeys, MMovesTheWindowToThePointerAndShowsThePointerForGood) {
     EXPECT_EQ(run.value("cursor3"), "0");
     EXPECT_EQ(run.value("window5"), "100,50 960x720 scale 3");
     EXPECT_EQ(run.value("cursor5"), "0");
+}
+
+TEST(WindowKeys, MAtTheEndOfTheCoordinateRangeKeepsTheWindowInIt) {
+    // The far edges of a window moved to a pointer near INT32_MAX would lie past the last 32-bit
+    // coordinate: the window is shifted back until they lie on it, and keeps its size.
+    const struct {
+        int x, y;
+        const char* window;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, "2147482687,2147482927 960x720 scale 3"},
+        {0, INT32_MAX - 100, "0,2147482927 960x720 scale 3"},
+        {INT32_MIN, INT32_MIN, "-2147483648,-2147483648 960x720 scale 3"},
+    };
+    for (const auto& c : cases) {
+        const ChildRun run = runProgram(
+            3,
+            [&] {
+                sim::setPointer(c.x, c.y, 2);
+                sim::holdKey('M', 2, 2);
+            },
+            reportWindow);
+        EXPECT_EQ(run.status, 0) << c.x << "," << c.y;
+        EXPECT_EQ(run.value("window3"), c.window) << c.x << "," << c.y;
+    }
 }
 
 TEST(WindowKeys, MHeldFollowsThePointerAndRaisesTheCountEveryPass) {

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "font_designs.h"
+#include "reference_raster.h"
 #include "reference_scene.h"
 
 namespace {
@@ -24,51 +25,15 @@ using reference::projectedRow;
 using reference::referenceModel;
 using reference::rotate;
 
-constexpr int columns = 320;
-constexpr int rows = 240;
-constexpr size_t frameSize = columns * rows * 3;
-typedef std::vector<unsigned char> Frame;
-
-// ---- The reference raster ------------------------------------------------------------------
-
-void plot(Frame& frame, long column, long row, int red, int green, int blue) {
-    if (column < 0 || column >= columns || row < 0 || row >= rows) {
-        return;
-    }
-    const size_t at = ((rows - 1 - row) * columns + column) * 3;
-    frame[at] = static_cast<unsigned char>(red);
-    frame[at + 1] = static_cast<unsigned char>(green);
-    frame[at + 2] = static_cast<unsigned char>(blue);
-}
-
-// The line in closed form: after i steps along the longer axis the other axis has stepped
-// floor((short x (i + 1) - 1) / long) times (never, for a zero short extent).
-void line(Frame& frame, long c0, long r0, long c1, long r1, int red, int green, int blue) {
-    const long dx = std::labs(c1 - c0), dy = std::labs(r1 - r0);
-    const long sx = (c1 > c0) - (c1 < c0), sy = (r1 > r0) - (r1 < r0);
-    const bool byColumns = dx > dy;
-    const long along = byColumns ? dx : dy, across = byColumns ? dy : dx;
-    for (long i = 0; i <= along; ++i) {
-        const long sideSteps = (i == 0 || across == 0) ? 0 : (across * (i + 1) - 1) / along;
-        const long c = byColumns ? c0 + sx * i : c0 + sx * sideSteps;
-        const long r = byColumns ? r0 + sy * sideSteps : r0 + sy * i;
-        plot(frame, c, r, red, green, blue);
-    }
-}
+using reference::columns;
+using reference::Frame;
+using reference::frameSize;
+using reference::line;
+using reference::plot;
+using reference::rows;
 
 void text(Frame& frame, const std::string& words, long column, long row) {
-    static const std::map<int, fontDesigns::Design> font = fontDesigns::readDesigns();
-    for (unsigned char code : words) {
-        const fontDesigns::Design& glyph = font.at(code);
-        for (int j = 0; j < 7; ++j) {
-            for (int k = 0; k < glyph.width; ++k) {
-                if (glyph.rows[j][k] == '#') {
-                    plot(frame, column + k, row + 1 + j, 0, 0, 255);
-                }
-            }
-        }
-        column += glyph.width + 1;
-    }
+    reference::text(frame, words, column, row, 0, 0, 255);
 }
 
 // The pointer over the 960x720 window at (480, 180) in buffer coordinates.
@@ -196,6 +161,13 @@ TEST(ReferenceScene, AgreesWithTheKnownFirstPassCorners) {
     EXPECT_EQ(model[8].y, -31.0f);
     EXPECT_EQ(model[307].x, 161.0f);
     EXPECT_EQ(model[307].z, 109.0f);
+}
+
+TEST(ReferenceScene, AtTheEyeTheRowDividesByMinusZero) {
+    // z = 200: the column divides by +0 and the row by -0, so the two infinities differ in sign.
+    const Point atTheEye = {10.0f, 10.0f, 200.0f};
+    EXPECT_EQ(reference::projectedColumnValue(atTheEye), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(reference::projectedRowValue(atTheEye), -std::numeric_limits<float>::infinity());
 }
 
 TEST(ReferenceScene, LineWalkAgreesWithKnownLists) {

@@ -76,14 +76,13 @@ inline Point rotate(Point p, float column, float row, float spin) {
     return p;
 }
 
-inline int projectedColumn(const Point& p) {
-    const float value = p.x / (p.z - 200.0f) * 100.0f;
-    return static_cast<int>(value);
-}
+// The projected offsets before their truncation to integers. The row's divisor is the column's
+// with its sign flipped: 200 - z everywhere but at the eye, where it is -0 and not +0.
+inline float projectedColumnValue(const Point& p) { return p.x / (p.z - 200.0f) * 100.0f; }
+inline float projectedRowValue(const Point& p) { return p.y / -(p.z - 200.0f) * 100.0f; }
 
-inline int projectedRow(const Point& p) {
-    const float value = p.y / (200.0f - p.z) * 100.0f;
-    return static_cast<int>(value);
-}
+// Truncated toward zero; for values with an int value only.
+inline int projectedColumn(const Point& p) { return static_cast<int>(projectedColumnValue(p)); }
+inline int projectedRow(const Point& p) { return static_cast<int>(projectedRowValue(p)); }
 
 }  // namespace reference
