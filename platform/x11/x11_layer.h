@@ -74,11 +74,16 @@ struct WindowRecord {
 };
 WindowRecord* findWindow(HWND handle);
 WindowRecord* findWindowByX(Window xWindow);
+WindowRecord* findWindowByFrame(Window frame);
+// The window whose parent is that manager's frame.
 bool classHasWindows(const WindowClass* windowClass);
 bool recreateXWindow(WindowRecord& window, Visual* visual, int depth);
 // Replaces the unmapped X window behind the handle with one of that visual.
 void applyCursorToAllWindows();
 void noteConfigure(WindowRecord& window, const XConfigureEvent& event);
+void noteReparent(WindowRecord& window, const XReparentEvent& event);
+void noteFrameConfigure(WindowRecord& window);
+// The rectangle follows the server's news; inside a manager's frame it is translated to the root.
 bool waitUntilMapped(WindowRecord& window);
 void setTitleAndHints(Window xWindow, const std::string& title);
 // The name (also as UTF-8 for window managers that read that), input and class hints.
