@@ -180,6 +180,7 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
         return FALSE;
     }
     x11::pumpIfAnythingArrived();
+    x11::settleScreenSaver();
     const bool remove = (removeMessage & PM_REMOVE) != 0;
     return (x11::takeFrom(x11::postedMessages, message, window, filterMin, filterMax, remove) ||
             x11::takeFrom(x11::eventMessages, message, window, filterMin, filterMax, remove) ||

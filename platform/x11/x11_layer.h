@@ -117,9 +117,20 @@ void releaseWindowGl(WindowRecord& window);
 
 // ---- screen_saver.cpp
 void askScreenSaver(WindowRecord& window);
-// Asks the window procedure; suspends the saver and power-down while it refuses.
+// Asks the window procedure; while it refuses, suspends the saver and power-down and holds the
+// session bus inhibitor.
 void releaseScreenSaver(WindowRecord& window);
+// The window no longer refuses; the refusal itself ends at settleScreenSaver, so that a window
+// rebuilt in its place keeps it without a gap.
+void settleScreenSaver();
+// Ends the refusal once no live window holds it (the next pass after the last one went).
+void endScreenSaverRefusal();
+// Ends it now, whatever holds it (at exit).
 void noteDefaultSystemCommand(HWND window, WPARAM command);
 // DefWindowProcA got a command: a screen-saver or power command reaching it is allowed.
+
+// ---- session_inhibitor.cpp: the inhibitor on the session bus, if there is one
+void takeSessionInhibitor();
+void dropSessionInhibitor();
 
 }  // namespace x11
