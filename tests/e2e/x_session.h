@@ -2,6 +2,8 @@
 // and pictures read back from the server.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -22,21 +24,44 @@ public:
     // The test's own connection.
     void kill();
     // Ends the server at once (the program loses its display); display() is null afterwards.
-    bool startWindowManager();
-    // Starts openbox on the server and waits until it manages the screen.
+    bool startWindowManager(const std::vector<std::string>& command = {"openbox", "--sm-disable"},
+                            const std::vector<std::string>& environment = {});
+    // Starts a window manager on the server (openbox unless told otherwise; environment entries
+    // are NAME=VALUE) and waits until it manages the screen.
+    bool startCompositor(const std::vector<std::string>& command);
+    // Starts a compositing manager and waits until it owns the screen's compositing selection.
 
 private:
+    bool startHelper(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                     const char* readyProperty, const char* readySelection);
     pid_t pid_ = -1;
-    pid_t windowManager_ = -1;
+    std::vector<pid_t> helpers_;  // stopped last started first
     std::string name_;
     std::string home_;
     Display* display_ = nullptr;
 };
 
+// A private D-Bus daemon (a session bus of its own), stopped by pid.
+class MessageBus {
+public:
+    MessageBus();
+    ~MessageBus();
+    MessageBus(const MessageBus&) = delete;
+    MessageBus& operator=(const MessageBus&) = delete;
+    const std::string& address() const { return address_; }
+    // Empty when dbus-daemon did not start.
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
 // A program started on a display, its standard error kept in a file; ended by pid if still running.
+// Environment entries are NAME=VALUE, set in the child only.
 class Program {
 public:
-    Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName);
+    Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName,
+            const std::vector<std::string>& environment = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -54,8 +79,9 @@ private:
     std::string errorPath_;
 };
 
-Program* startDemo(const XServer& server);
+Program* startDemo(const XServer& server, const std::vector<std::string>& environment = {});
 // The real program on that server.
+Program* startDemoOn(const std::string& displayName, const std::vector<std::string>& environment = {});
 
 // Waiting: polls the condition until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds);
@@ -92,6 +118,10 @@ std::vector<unsigned char> readScreen(Display* display, const Geometry& area);
 bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame);
 // The 320x240 frame buffer a window picture shows (rows bottom first, as the program stores
 // them), if every scale x scale block of the picture is one colour.
+
+::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
+                                      const std::unordered_set<std::string>& frames);
+// Reads that area of the screen: a success when it is a zoomed frame found among `frames`.
 
 // Every frame tarnive-capture transfers in a run with the pointer still at (x, y) and the given
 // keys (its --key values) held: 361 passes give one frame per spin value. Empty when the tool did
