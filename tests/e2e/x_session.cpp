@@ -419,8 +419,12 @@ Window openOtherWindow(Display* display, int x, int y, int width, int height) {
 }
 
 std::vector<unsigned char> readScreen(Display* display, const Geometry& area) {
+    return readDrawable(display, DefaultRootWindow(display), area);
+}
+
+std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, const Geometry& area) {
     std::vector<unsigned char> pixels;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+    XImage* image = XGetImage(display, drawable, area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return pixels;
@@ -501,8 +505,13 @@ std::unordered_set<std::string> captureFrames(int pointerX, int pointerY, const 
 
 ::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
                                       const std::unordered_set<std::string>& frames) {
+    return picturedAsOneOf(readScreen(display, area), scale, frames);
+}
+
+::testing::AssertionResult picturedAsOneOf(const std::vector<unsigned char>& pixels, int scale,
+                                           const std::unordered_set<std::string>& frames) {
     std::string frame;
-    if (!frameFromWindow(readScreen(display, area), scale, &frame)) {
+    if (!frameFromWindow(pixels, scale, &frame)) {
         return ::testing::AssertionFailure() << "the window is not a " << scale << "x zoom of a 320x240 frame";
     }
     if (frames.count(frame) == 0) {

@@ -115,6 +115,8 @@ Window openOtherWindow(Display* display, int x, int y, int width, int height);
 // Pictures.
 std::vector<unsigned char> readScreen(Display* display, const Geometry& area);
 // RGB bytes of that part of the screen, rows top first.
+std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, const Geometry& area);
+// The same of a window's own contents (rootless Xwayland has no root picture to read).
 bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame);
 // The 320x240 frame buffer a window picture shows (rows bottom first, as the program stores
 // them), if every scale x scale block of the picture is one colour.
@@ -122,6 +124,8 @@ bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::s
 ::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
                                       const std::unordered_set<std::string>& frames);
 // Reads that area of the screen: a success when it is a zoomed frame found among `frames`.
+::testing::AssertionResult picturedAsOneOf(const std::vector<unsigned char>& pixels, int scale,
+                                           const std::unordered_set<std::string>& frames);
 
 // Every frame tarnive-capture transfers in a run with the pointer still at (x, y) and the given
 // keys (its --key values) held: 361 passes give one frame per spin value. Empty when the tool did

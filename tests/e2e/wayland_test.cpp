@@ -1,0 +1,241 @@
+// The demo in a Wayland session: weston with Xwayland, run on weston's X11 backend inside a
+// private Xvfb, so that XTest input on that Xvfb reaches weston as a real seat's input (headless
+// weston has no seat, and XTest on Xwayland itself would bypass the seat's focus).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+// Weston's window on the outer server covers its top-left 1920x1080; the rest lets the pointer
+// enter it from outside, which is where weston's backend starts following it.
+const std::vector<std::string> outerScreen = {"-screen", "0", "2400x1400x24"};
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// weston on the outer server, its Xwayland, and a connection of the test's own to Xwayland.
+class WaylandSession {
+public:
+    WaylandSession() : outer_(outerScreen) {
+        if (outer_.display() == nullptr) {
+            return;
+        }
+        char pattern[] = "/tmp/tarnive-wayland-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) {
+            return;
+        }
+        runtimeDirectory_ = made;
+        chmod(made, 0700);
+        socket_ = "tarnive-" + std::to_string(getpid());
+        log_ = runtimeDirectory_ + "/weston.log";
+        weston_.reset(new Program("/usr/bin/weston",
+                                  {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080",
+                                   "--xwayland", "--idle-time=0", "--socket=" + socket_, "--log=" + log_},
+                                  outer_.name(), {"XDG_RUNTIME_DIR=" + runtimeDirectory_}));
+        // Weston picks the Xwayland display itself and says which in its log.
+        const std::regex listening("xserver listening on display (:[0-9]+)");
+        waitUntil(
+            [&] {
+                std::smatch found;
+                const std::string text = fileText(log_);
+                if (std::regex_search(text, found, listening)) {
+                    xwaylandName_ = found[1];
+                }
+                return !xwaylandName_.empty();
+            },
+            20000);
+        // Xwayland starts on the first client's connection.
+        waitUntil(
+            [&] {
+                xwayland_ = XOpenDisplay(xwaylandName_.c_str());
+                return xwayland_ != nullptr;
+            },
+            20000);
+        movePointer(outer_.display(), 2300, 1300);
+    }
+    ~WaylandSession() {
+        if (xwayland_ != nullptr) {
+            XCloseDisplay(xwayland_);
+        }
+        // Weston ends its Xwayland and its own clients when it is asked to end.
+        for (Program* program : {terminal_.get(), weston_.get()}) {
+            if (program != nullptr && program->running()) {
+                kill(program->pid(), SIGTERM);
+                program->waitForExit(5000);
+            }
+        }
+        terminal_.reset();
+        weston_.reset();
+        if (!runtimeDirectory_.empty()) {
+            const std::string command = "rm -rf '" + runtimeDirectory_ + "'";
+            if (std::system(command.c_str()) != 0) {
+                std::fprintf(stderr, "could not remove %s\n", runtimeDirectory_.c_str());
+            }
+        }
+    }
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    bool ready() const { return xwayland_ != nullptr; }
+    std::string log() const { return fileText(log_); }
+    Display* seat() const { return outer_.display(); }
+    // Input goes in here, as a person's would.
+    Display* xwayland() const { return xwayland_; }
+    const std::string& xwaylandName() const { return xwaylandName_; }
+    void stopTerminal() { terminal_.reset(); }
+    void startTerminal() {
+        terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "",
+                                    {"XDG_RUNTIME_DIR=" + runtimeDirectory_, "WAYLAND_DISPLAY=" + socket_}));
+    }
+
+private:
+    XServer outer_;
+    std::string runtimeDirectory_;
+    std::string socket_;
+    std::string log_;
+    std::string xwaylandName_;
+    std::unique_ptr<Program> weston_;
+    std::unique_ptr<Program> terminal_;
+    Display* xwayland_ = nullptr;
+};
+
+// The demo's window once Xwayland shows it, at the size asked for.
+Window waitForDemoWindow(Display* display, int width, int height, int timeoutMilliseconds) {
+    Window window = 0;
+    waitUntil(
+        [&] {
+            window = findWindowNamed(display, "Tarnive");
+            const Geometry geometry = rootGeometry(display, window);
+            return window != 0 && geometry.width == width && geometry.height == height;
+        },
+        timeoutMilliseconds);
+    return window;
+}
+
+// A rebuilt window's first frames are slow through Xwayland under load: hold the input until
+// the run has ended (or the time is up), as a person holds a key until something happens.
+bool holdUntilExit(Program& demo, const std::function<void(bool)>& press) {
+    press(true);
+    const bool ended = demo.waitForExit(10000);
+    press(false);
+    return ended;
+}
+
+void endWithEscape(Display* seat, Program& demo) {
+    ASSERT_TRUE(holdUntilExit(demo, [&](bool down) { pressKey(seat, "Escape", down); }));
+    EXPECT_EQ(demo.exitStatus(), 0);
+}
+
+// Where weston put the window, once it has placed it (it moves the frame after mapping it).
+Geometry settledPlacement(Display* display, Window window) {
+    Geometry placed = rootGeometry(display, window);
+    for (int still = 0; still < 5; sleepFor(100)) {
+        const Geometry now = rootGeometry(display, window);
+        still = now == placed ? still + 1 : 0;
+        placed = now;
+    }
+    return placed;
+}
+
+}  // namespace
+
+TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
+    WaylandSession session;
+    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
+    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
+    const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
+    ASSERT_NE(window, 0u) << demo->errorOutput();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000)) << "it has the focus";
+    // Where weston put it, read back, not assumed.
+    const Geometry placed = settledPlacement(session.xwayland(), window);
+    movePointer(session.seat(), placed.x + 530, placed.y + 240);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            Window root = 0;
+            Window child = 0;
+            int x = 0;
+            int y = 0;
+            int windowX = 0;
+            int windowY = 0;
+            unsigned int mask = 0;
+            XQueryPointer(session.xwayland(), DefaultRootWindow(session.xwayland()), &root, &child, &x, &y, &windowX,
+                          &windowY, &mask);
+            return x == placed.x + 530 && y == placed.y + 240;
+        },
+        5000))
+        << "the pointer reached Xwayland";
+    // The capture tool's screen has the window at 480,180: the same pointer place relative to it.
+    const std::unordered_set<std::string> frames = captureFrames(480 + 530, 180 + 240);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(waitUntil(
+        [&] { return bool(picturedAsOneOf(readDrawable(session.xwayland(), window, Geometry{0, 0, 960, 720}), 3, frames)); },
+        5000))
+        << "the picture is steered by the pointer's place relative to the window at " << placed.x << "," << placed.y;
+    endWithEscape(session.seat(), *demo);
+    EXPECT_EQ(demo->errorOutput(), "");
+}
+
+TEST(DemoOnWayland, EscapeReachesItOnlyWhileItHasTheFocus) {
+    WaylandSession session;
+    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
+    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
+    const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
+    ASSERT_NE(window, 0u) << demo->errorOutput();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000));
+    // The pointer enters weston's window from outside (weston's backend takes keys only then) and
+    // rests on the desktop, over neither window.
+    movePointer(session.seat(), 10, 1070);
+
+    // A native Wayland window takes the focus: Xwayland hears no keys then.
+    session.startTerminal();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) != window; }, 10000))
+        << "weston-terminal did not take the focus";
+    holdKey(session.seat(), "Escape", 1500);
+    sleepFor(500);
+    EXPECT_TRUE(demo->running()) << "Escape for weston-terminal does not reach the demo";
+
+    // With weston-terminal gone, weston gives the focus back: now Escape ends the run.
+    session.stopTerminal();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000));
+    endWithEscape(session.seat(), *demo);
+}
+
+TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
+    WaylandSession session;
+    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
+    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
+    const Window first = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
+    ASSERT_NE(first, 0u) << demo->errorOutput();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == first; }, 10000));
+    // The pointer enters weston's window from outside and rests where every size covers it.
+    movePointer(session.seat(), 960, 540);
+
+    holdKey(session.seat(), "F1", 500);
+    const Window small = waitForDemoWindow(session.xwayland(), 320, 240, 10000);
+    ASSERT_NE(small, 0u) << "F1: 320x240";
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == small; }, 5000));
+    holdKey(session.seat(), "F5", 500);
+    const Window large = waitForDemoWindow(session.xwayland(), 1600, 1200, 10000);
+    ASSERT_NE(large, 0u) << "F5: 1600x1200";
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == large; }, 5000));
+    endWithEscape(session.seat(), *demo);
+}
