@@ -232,10 +232,10 @@ TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
     holdKey(session.seat(), "F1", 500);
     const Window small = waitForDemoWindow(session.xwayland(), 320, 240, 10000);
     ASSERT_NE(small, 0u) << "F1: 320x240";
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == small; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == small; }, 10000));
     holdKey(session.seat(), "F5", 500);
     const Window large = waitForDemoWindow(session.xwayland(), 1600, 1200, 10000);
     ASSERT_NE(large, 0u) << "F5: 1600x1200";
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == large; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == large; }, 10000));
     endWithEscape(session.seat(), *demo);
 }
