@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -52,13 +51,14 @@ public:
                                    "--xwayland", "--idle-time=0", "--socket=" + socket_, "--log=" + log_},
                                   outer_.name(), {"XDG_RUNTIME_DIR=" + runtimeDirectory_}));
         // Weston picks the Xwayland display itself and says which in its log.
-        const std::regex listening("xserver listening on display (:[0-9]+)");
+        const std::string listening = "xserver listening on display :";
         waitUntil(
             [&] {
-                std::smatch found;
                 const std::string text = fileText(log_);
-                if (std::regex_search(text, found, listening)) {
-                    xwaylandName_ = found[1];
+                const size_t at = text.find(listening);
+                const size_t end = at == std::string::npos ? at : text.find_first_not_of("0123456789", at + listening.size());
+                if (end != std::string::npos && end > at + listening.size()) {
+                    xwaylandName_ = text.substr(at + listening.size() - 1, end - (at + listening.size() - 1));
                 }
                 return !xwaylandName_.empty();
             },
