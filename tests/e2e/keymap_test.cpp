@@ -2,23 +2,9 @@
 // keyboard sends them (xdotool would map keysyms itself and hide the change).
 #include <gtest/gtest.h>
 
-#include <X11/extensions/XTest.h>
-
 #include <memory>
 
 #include "tests/e2e/x_session.h"
-
-namespace {
-
-void holdKeycode(Display* display, unsigned int keycode, int milliseconds) {
-    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
-    XSync(display, False);
-    sleepFor(milliseconds);
-    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-    XSync(display, False);
-}
-
-}  // namespace
 
 TEST(DemoKeyMap, AfterXmodmapTheKeyThatNowGivesEscapeEndsTheRunAndTheOldOneDoesNot) {
     XServer server;

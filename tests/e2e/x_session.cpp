@@ -345,9 +345,15 @@ void pressKey(Display* display, const char* keysymName, bool down) {
 }
 
 void holdKey(Display* display, const char* keysymName, int milliseconds) {
-    pressKey(display, keysymName, true);
+    holdKeycode(display, XKeysymToKeycode(display, XStringToKeysym(keysymName)), milliseconds);
+}
+
+void holdKeycode(Display* display, unsigned int keycode, int milliseconds) {
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XSync(display, False);
     sleepFor(milliseconds);
-    pressKey(display, keysymName, false);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    XSync(display, False);
 }
 
 void holdButton(Display* display, unsigned int button, int milliseconds) {

@@ -89,6 +89,8 @@ void sleepFor(int milliseconds);
 
 // Input through XTest, as a person gives it.
 void holdKey(Display* display, const char* keysymName, int milliseconds);
+void holdKeycode(Display* display, unsigned int keycode, int milliseconds);
+// A raw keycode, whatever the key map says it means.
 void pressKey(Display* display, const char* keysymName, bool down);
 void holdButton(Display* display, unsigned int button, int milliseconds);
 void movePointer(Display* display, int x, int y);
