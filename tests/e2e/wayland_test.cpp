@@ -190,6 +190,12 @@ TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
         [&] { return bool(picturedAsOneOf(readDrawable(session.xwayland(), window, Geometry{0, 0, 960, 720}), 3, frames)); },
         5000))
         << "the picture is steered by the pointer's place relative to the window at " << placed.x << "," << placed.y;
+
+    // Weston places X windows itself: M asks to move it, and it stays.
+    movePointer(session.seat(), placed.x + 100, placed.y + 100);
+    holdKey(session.seat(), "m", 500);
+    sleepFor(300);
+    EXPECT_EQ(settledPlacement(session.xwayland(), window), placed) << "weston ignores the move";
     endWithEscape(session.seat(), *demo);
     EXPECT_EQ(demo->errorOutput(), "");
 }
