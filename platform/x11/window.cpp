@@ -96,9 +96,9 @@ void mapAndWait(WindowRecord& window) {
 
 // Where the window's top-left now is on the root: one round trip, made only on the events that
 // tell of a frame (a real configure event inside one, a reparent), never per pass.
-void rootPositionOf(const WindowRecord& window, int* x, int* y) {
+bool rootPositionOf(const WindowRecord& window, int* x, int* y) {
     Window child = 0;
-    XTranslateCoordinates(display, window.xWindow, rootWindow, 0, 0, x, y, &child);
+    return XTranslateCoordinates(display, window.xWindow, rootWindow, 0, 0, x, y, &child) != False;
 }
 
 void notePlacement(WindowRecord& window, int x, int y, int width, int height) {
@@ -243,7 +243,9 @@ void noteReparent(WindowRecord& window, const XReparentEvent& event) {
 void noteFrameConfigure(WindowRecord& window) {
     int x = 0;
     int y = 0;
-    rootPositionOf(window, &x, &y);
+    if (!rootPositionOf(window, &x, &y)) {
+        return;
+    }
     notePlacement(window, x, y, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top);
 }
 
