@@ -33,7 +33,8 @@ std::string fileText(const std::string& path) {
 // weston on the outer server, its Xwayland, and a connection of the test's own to Xwayland.
 class WaylandSession {
 public:
-    WaylandSession() : outer_(outerScreen) {
+    // idleSeconds: weston's idle time before it fades and locks the screen (0: never).
+    explicit WaylandSession(int idleSeconds = 0) : outer_(outerScreen) {
         if (outer_.display() == nullptr) {
             return;
         }
@@ -48,7 +49,7 @@ public:
         log_ = runtimeDirectory_ + "/weston.log";
         weston_.reset(new Program("/usr/bin/weston",
                                   {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080",
-                                   "--xwayland", "--idle-time=0", "--socket=" + socket_, "--log=" + log_},
+                                   "--xwayland", "--idle-time=" + std::to_string(idleSeconds), "--socket=" + socket_, "--log=" + log_},
                                   outer_.name(), {"XDG_RUNTIME_DIR=" + runtimeDirectory_}));
         // Weston picks the Xwayland display itself and says which in its log.
         const std::string listening = "xserver listening on display :";
@@ -244,4 +245,28 @@ TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
     ASSERT_NE(large, 0u) << "F5: 1600x1200";
     ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == large; }, 10000));
     endWithEscape(session.seat(), *demo);
+}
+
+TEST(DemoOnWayland, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
+    WaylandSession session(2);
+    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
+    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
+    ASSERT_NE(waitForDemoWindow(session.xwayland(), 960, 720, 20000), 0u) << demo->errorOutput();
+    // Weston's desktop below the window, as the seat's screen shows it: lit, then faded to black
+    // after two seconds without input, while the demo runs and refuses the X screen saver.
+    const Geometry desktop = {10, 960, 200, 100};
+    const auto lit = [&] {
+        const std::vector<unsigned char> pixels = readScreen(session.seat(), desktop);
+        for (unsigned char byte : pixels) {
+            if (byte != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Input (the pointer entering) wakes it.
+    movePointer(session.seat(), 1900, 1060);
+    ASSERT_TRUE(waitUntil(lit, 1500)) << "the desktop is shown";
+    EXPECT_TRUE(waitUntil([&] { return !lit(); }, 10000)) << "weston fades the screen";
+    EXPECT_TRUE(demo->running());
 }
