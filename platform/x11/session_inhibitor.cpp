@@ -21,9 +21,7 @@ const uint64_t callTimeoutMicroseconds = 2000000;
 sd_bus* sessionBus = nullptr;
 uint32_t inhibitorCookie = 0;
 
-void closeSessionBus() {
-    sessionBus = sd_bus_flush_close_unref(sessionBus);
-}
+void closeSessionBus() { sessionBus = sd_bus_flush_close_unref(sessionBus); }
 
 }  // namespace
 
@@ -34,10 +32,11 @@ void takeSessionInhibitor() {
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const bool taken = sd_bus_message_new_method_call(sessionBus, &call, service, objectPath, service, "Inhibit") >= 0 &&
-                       sd_bus_message_append(call, "ss", "Tarnive", "showing a real-time animation") >= 0 &&
-                       sd_bus_call(sessionBus, call, callTimeoutMicroseconds, &error, &reply) >= 0 &&
-                       sd_bus_message_read(reply, "u", &inhibitorCookie) >= 0;
+    const bool taken =
+        sd_bus_message_new_method_call(sessionBus, &call, service, objectPath, service, "Inhibit") >= 0 &&
+        sd_bus_message_append(call, "ss", "Tarnive", "showing a real-time animation") >= 0 &&
+        sd_bus_call(sessionBus, call, callTimeoutMicroseconds, &error, &reply) >= 0 &&
+        sd_bus_message_read(reply, "u", &inhibitorCookie) >= 0;
     sd_bus_error_free(&error);
     sd_bus_message_unref(reply);
     sd_bus_message_unref(call);

@@ -51,7 +51,8 @@ TEST(DemoSessionInhibitor, IsHeldWhileTheWindowLivesThroughARebuildAndHandedBack
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{480, 180, 960, 720}, 10000)) << demo->errorOutput();
     const std::string inhibited = "inhibited by \"Tarnive\" (";
     const std::string handedBack = "uninhibited by \"Tarnive\" (";
-    EXPECT_TRUE(waitUntil([&] { return occurrences(saver.errorOutput(), inhibited) >= 1; }, 5000)) << saver.errorOutput();
+    EXPECT_TRUE(waitUntil([&] { return occurrences(saver.errorOutput(), inhibited) >= 1; }, 5000))
+        << saver.errorOutput();
 
     holdKey(display, "F1", 300);
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{800, 420, 320, 240}, 5000));

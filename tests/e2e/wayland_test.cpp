@@ -47,23 +47,28 @@ public:
         chmod(made, 0700);
         socket_ = "tarnive-" + std::to_string(getpid());
         log_ = runtimeDirectory_ + "/weston.log";
-        weston_.reset(new Program("/usr/bin/weston",
-                                  {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080",
-                                   "--xwayland", "--idle-time=" + std::to_string(idleSeconds), "--socket=" + socket_, "--log=" + log_},
-                                  outer_.name(), {"XDG_RUNTIME_DIR=" + runtimeDirectory_}));
+        weston_.reset(
+            new Program("/usr/bin/weston",
+                        {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080", "--xwayland",
+                         "--idle-time=" + std::to_string(idleSeconds), "--socket=" + socket_, "--log=" + log_},
+                        outer_.name(), {"XDG_RUNTIME_DIR=" + runtimeDirectory_}));
         // Weston picks the Xwayland display itself and says which in its log.
         const std::string listening = "xserver listening on display :";
         waitUntil(
             [&] {
                 const std::string text = fileText(log_);
                 const size_t at = text.find(listening);
-                const size_t end = at == std::string::npos ? at : text.find_first_not_of("0123456789", at + listening.size());
+                const size_t end =
+                    at == std::string::npos ? at : text.find_first_not_of("0123456789", at + listening.size());
                 if (end != std::string::npos && end > at + listening.size()) {
                     xwaylandName_ = text.substr(at + listening.size() - 1, end - (at + listening.size() - 1));
                 }
                 return !xwaylandName_.empty();
             },
             20000);
+        if (xwaylandName_.empty()) {
+            return;
+        }
         // Xwayland starts on the first client's connection.
         waitUntil(
             [&] {
@@ -188,7 +193,9 @@ TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
     const std::unordered_set<std::string> frames = captureFrames(480 + 530, 180 + 240);
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(waitUntil(
-        [&] { return bool(picturedAsOneOf(readDrawable(session.xwayland(), window, Geometry{0, 0, 960, 720}), 3, frames)); },
+        [&] {
+            return bool(picturedAsOneOf(readDrawable(session.xwayland(), window, Geometry{0, 0, 960, 720}), 3, frames));
+        },
         5000))
         << "the picture is steered by the pointer's place relative to the window at " << placed.x << "," << placed.y;
 

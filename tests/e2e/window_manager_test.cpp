@@ -61,8 +61,7 @@ void askManagerToClose(Display* display, Window window) {
     request.xclient.format = 32;
     request.xclient.data.l[0] = CurrentTime;
     request.xclient.data.l[1] = 2;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XSync(display, False);
 }
 
@@ -139,14 +138,17 @@ TEST_P(DemoUnderWindowManager, PlacesShowsAndKeepsTheWindowAndEscapeEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Managers, DemoUnderWindowManager,
-    ::testing::Values(Desktop{"openbox", {"openbox", "--sm-disable"}, {}, false, {160, -60, 1600, 1200}},
-                      Desktop{"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, false,
-                              {160, 0, 1600, 1200}},
-                      Desktop{"xfwm4_compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}, false,
-                              {160, 0, 1600, 1200}},
-                      Desktop{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, true, {160, 0, 1600, 1200}},
-                      Desktop{"fluxbox", {"fluxbox"}, {}, false, {0, -140, 1600, 1200}},
-                      Desktop{"icewm", {"icewm"}, {}, false, {160, -60, 1600, 1200}},
-                      Desktop{"openbox_picom", {"openbox", "--sm-disable"}, {"picom", "--backend", "xrender"}, false,
-                              {160, -60, 1600, 1200}}),
+    ::testing::Values(
+        Desktop{"openbox", {"openbox", "--sm-disable"}, {}, false, {160, -60, 1600, 1200}},
+        Desktop{"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, false, {160, 0, 1600, 1200}},
+        Desktop{
+            "xfwm4_compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}, false, {160, 0, 1600, 1200}},
+        Desktop{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, true, {160, 0, 1600, 1200}},
+        Desktop{"fluxbox", {"fluxbox"}, {}, false, {0, -140, 1600, 1200}},
+        Desktop{"icewm", {"icewm"}, {}, false, {160, -60, 1600, 1200}},
+        Desktop{"openbox_picom",
+                {"openbox", "--sm-disable"},
+                {"picom", "--backend", "xrender"},
+                false,
+                {160, -60, 1600, 1200}}),
     [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
