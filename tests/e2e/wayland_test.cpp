@@ -146,6 +146,23 @@ bool holdUntilExit(Program& demo, const std::function<void(bool)>& press) {
     return ended;
 }
 
+bool focusedDemoWindowIs(Display* display, int width, int height) {
+    const Window window = findWindowNamed(display, "Tarnive");
+    const Geometry geometry = rootGeometry(display, window);
+    return window != 0 && geometry.width == width && geometry.height == height && focusedWindow(display) == window;
+}
+
+// True once the condition has held for a while without a break (focus passes through None).
+bool waitUntilSteady(const std::function<bool()>& condition, int steadyMilliseconds, int timeoutMilliseconds) {
+    int steady = 0;
+    return waitUntil(
+        [&] {
+            steady = condition() ? steady + 20 : 0;
+            return steady >= steadyMilliseconds;
+        },
+        timeoutMilliseconds);
+}
+
 void endWithEscape(Display* seat, Program& demo) {
     ASSERT_TRUE(holdUntilExit(demo, [&](bool down) { pressKey(seat, "Escape", down); }));
     EXPECT_EQ(demo.exitStatus(), 0);
@@ -221,7 +238,7 @@ TEST(DemoOnWayland, EscapeReachesItOnlyWhileItHasTheFocus) {
 
     // A native Wayland window takes the focus: Xwayland hears no keys then.
     session.startTerminal();
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) != window; }, 10000))
+    ASSERT_TRUE(waitUntilSteady([&] { return focusedWindow(session.xwayland()) != window; }, 1000, 15000))
         << "weston-terminal did not take the focus";
     holdKey(session.seat(), "Escape", 1500);
     sleepFor(500);
@@ -243,14 +260,13 @@ TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
     // The pointer enters weston's window from outside and rests where every size covers it.
     movePointer(session.seat(), 960, 540);
 
+    // A held F key rebuilds on every pass: the window that counts is the one left after the release.
     holdKey(session.seat(), "F1", 500);
-    const Window small = waitForDemoWindow(session.xwayland(), 320, 240, 10000);
-    ASSERT_NE(small, 0u) << "F1: 320x240";
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == small; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return focusedDemoWindowIs(session.xwayland(), 320, 240); }, 10000))
+        << "F1: a focused 320x240 window";
     holdKey(session.seat(), "F5", 500);
-    const Window large = waitForDemoWindow(session.xwayland(), 1600, 1200, 10000);
-    ASSERT_NE(large, 0u) << "F5: 1600x1200";
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == large; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return focusedDemoWindowIs(session.xwayland(), 1600, 1200); }, 10000))
+        << "F5: a focused 1600x1200 window";
     endWithEscape(session.seat(), *demo);
 }
 
