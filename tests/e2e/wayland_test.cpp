@@ -30,6 +30,17 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
+// Weston's desktop at the bottom-left of its output, as the seat's screen shows it: lit once the
+// shell has drawn its background, black once weston has faded the screen.
+bool desktopLit(Display* seat) {
+    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
+        if (byte != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // weston on the outer server, its Xwayland, and a connection of the test's own to Xwayland.
 class WaylandSession {
 public:
@@ -38,6 +49,9 @@ public:
         if (outer_.display() == nullptr) {
             return;
         }
+        // The pointer waits outside weston's window from the start: weston's keyboard follows the
+        // outer server's focus, which follows the pointer, so each test enters it once, on purpose.
+        movePointer(outer_.display(), 2300, 1300);
         char pattern[] = "/tmp/tarnive-wayland-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (made == nullptr) {
@@ -66,7 +80,8 @@ public:
                 return !xwaylandName_.empty();
             },
             20000);
-        if (xwaylandName_.empty()) {
+        // The shell's own clients come up first; a window mapped before them may lose the keyboard.
+        if (xwaylandName_.empty() || !waitUntil([&] { return desktopLit(outer_.display()); }, 20000)) {
             return;
         }
         // Xwayland starts on the first client's connection.
@@ -76,7 +91,6 @@ public:
                 return xwayland_ != nullptr;
             },
             20000);
-        movePointer(outer_.display(), 2300, 1300);
     }
     ~WaylandSession() {
         if (xwayland_ != nullptr) {
@@ -137,13 +151,54 @@ Window waitForDemoWindow(Display* display, int width, int height, int timeoutMil
     return window;
 }
 
-// A rebuilt window's first frames are slow through Xwayland under load: hold the input until
-// the run has ended (or the time is up), as a person holds a key until something happens.
+// Through weston and Xwayland under load a pass can take long, and a key that weston hands to
+// Xwayland with the keyboard focus (pressed while the focus was still on its way) is down in
+// Xwayland's state without an input event, so the demo does not see it until it is pressed again.
+// As a person does: hold the input until what it does has happened, pressing it again if not.
+bool holdUntil(const std::function<void(bool)>& press, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        press(true);
+        const bool happened = waitUntil(done, 1000);
+        press(false);
+        if (happened) {
+            return true;
+        }
+        sleepFor(100);
+    }
+    return false;
+}
+
 bool holdUntilExit(Program& demo, const std::function<void(bool)>& press) {
-    press(true);
-    const bool ended = demo.waitForExit(10000);
-    press(false);
-    return ended;
+    return holdUntil(press, [&] { return !demo.running(); });
+}
+
+// The pointer enters weston's window from outside and comes to rest over the demo's window: true
+// once weston has passed it on to Xwayland (after which weston also takes the outer keys).
+bool enterOverDemo(const WaylandSession& session, int x, int y) {
+    movePointer(session.seat(), 2300, 1300);
+    movePointer(session.seat(), x, y);
+    return waitUntil(
+        [&] {
+            Window root = 0;
+            Window child = 0;
+            int rootX = 0;
+            int rootY = 0;
+            int windowX = 0;
+            int windowY = 0;
+            unsigned int mask = 0;
+            XQueryPointer(session.xwayland(), DefaultRootWindow(session.xwayland()), &root, &child, &rootX, &rootY,
+                          &windowX, &windowY, &mask);
+            return rootX == x && rootY == y;
+        },
+        10000);
+}
+
+std::string focusReport(Display* display) {
+    const Window window = findWindowNamed(display, "Tarnive");
+    const Geometry geometry = rootGeometry(display, window);
+    return "window " + std::to_string(window) + " " + std::to_string(geometry.width) + "x" +
+           std::to_string(geometry.height) + " at " + std::to_string(geometry.x) + "," + std::to_string(geometry.y) +
+           ", focus " + std::to_string(focusedWindow(display));
 }
 
 bool focusedDemoWindowIs(Display* display, int width, int height) {
@@ -190,22 +245,7 @@ TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
     ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000)) << "it has the focus";
     // Where weston put it, read back, not assumed.
     const Geometry placed = settledPlacement(session.xwayland(), window);
-    movePointer(session.seat(), placed.x + 530, placed.y + 240);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            Window root = 0;
-            Window child = 0;
-            int x = 0;
-            int y = 0;
-            int windowX = 0;
-            int windowY = 0;
-            unsigned int mask = 0;
-            XQueryPointer(session.xwayland(), DefaultRootWindow(session.xwayland()), &root, &child, &x, &y, &windowX,
-                          &windowY, &mask);
-            return x == placed.x + 530 && y == placed.y + 240;
-        },
-        5000))
-        << "the pointer reached Xwayland";
+    ASSERT_TRUE(enterOverDemo(session, placed.x + 530, placed.y + 240)) << "the pointer reached Xwayland";
     // The capture tool's screen has the window at 480,180: the same pointer place relative to it.
     const std::unordered_set<std::string> frames = captureFrames(480 + 530, 180 + 240);
     ASSERT_FALSE(frames.empty());
@@ -232,8 +272,9 @@ TEST(DemoOnWayland, EscapeReachesItOnlyWhileItHasTheFocus) {
     const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
     ASSERT_NE(window, 0u) << demo->errorOutput();
     ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000));
-    // The pointer enters weston's window from outside (weston's backend takes keys only then) and
-    // rests on the desktop, over neither window.
+    // The pointer enters weston's window (weston's backend takes keys only then) and rests on the
+    // desktop, over neither window.
+    ASSERT_TRUE(enterOverDemo(session, 960, 540));
     movePointer(session.seat(), 10, 1070);
 
     // A native Wayland window takes the focus: Xwayland hears no keys then.
@@ -257,16 +298,25 @@ TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
     const Window first = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
     ASSERT_NE(first, 0u) << demo->errorOutput();
     ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == first; }, 10000));
-    // The pointer enters weston's window from outside and rests where every size covers it.
-    movePointer(session.seat(), 960, 540);
+    // The pointer rests where every size covers it.
+    ASSERT_TRUE(enterOverDemo(session, 960, 540));
 
     // A held F key rebuilds on every pass: the window that counts is the one left after the release.
-    holdKey(session.seat(), "F1", 500);
-    EXPECT_TRUE(waitUntil([&] { return focusedDemoWindowIs(session.xwayland(), 320, 240); }, 10000))
-        << "F1: a focused 320x240 window";
-    holdKey(session.seat(), "F5", 500);
-    EXPECT_TRUE(waitUntil([&] { return focusedDemoWindowIs(session.xwayland(), 1600, 1200); }, 10000))
-        << "F5: a focused 1600x1200 window";
+    const struct {
+        const char* key;
+        int width;
+        int height;
+    } rebuilds[] = {{"F1", 320, 240}, {"F5", 1600, 1200}};
+    for (const auto& rebuild : rebuilds) {
+        const auto rebuilt = [&] {
+            return rootGeometry(session.xwayland(), findWindowNamed(session.xwayland(), "Tarnive")).width ==
+                   rebuild.width;
+        };
+        EXPECT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), rebuild.key, down); }, rebuilt)) << rebuild.key;
+        EXPECT_TRUE(
+            waitUntil([&] { return focusedDemoWindowIs(session.xwayland(), rebuild.width, rebuild.height); }, 10000))
+            << rebuild.key << ": a focused window of its size; " << focusReport(session.xwayland());
+    }
     endWithEscape(session.seat(), *demo);
 }
 
@@ -275,18 +325,9 @@ TEST(DemoOnWayland, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
     ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
     std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
     ASSERT_NE(waitForDemoWindow(session.xwayland(), 960, 720, 20000), 0u) << demo->errorOutput();
-    // Weston's desktop below the window, as the seat's screen shows it: lit, then faded to black
-    // after two seconds without input, while the demo runs and refuses the X screen saver.
-    const Geometry desktop = {10, 960, 200, 100};
-    const auto lit = [&] {
-        const std::vector<unsigned char> pixels = readScreen(session.seat(), desktop);
-        for (unsigned char byte : pixels) {
-            if (byte != 0) {
-                return true;
-            }
-        }
-        return false;
-    };
+    // Lit, then faded to black after two seconds without input, while the demo runs and refuses
+    // the X screen saver.
+    const auto lit = [&] { return desktopLit(session.seat()); };
     // Input (the pointer entering) wakes it.
     movePointer(session.seat(), 1900, 1060);
     ASSERT_TRUE(waitUntil(lit, 1500)) << "the desktop is shown";

@@ -13,6 +13,7 @@
 #include <vector>
 
 // An Xvfb of its own (1920x1080x24, -noreset, a display number it picks itself), stopped by pid.
+// Extra arguments come last, so another "-screen 0 WxHxD" replaces the size.
 class XServer {
 public:
     explicit XServer(const std::vector<std::string>& extraArguments = {});
