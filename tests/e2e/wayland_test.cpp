@@ -193,6 +193,15 @@ bool enterOverDemo(const WaylandSession& session, int x, int y) {
         10000);
 }
 
+// The demo started in the session, and its first window once weston has given it the focus (0
+// if it does not come).
+Window startFocusedDemo(const WaylandSession& session, std::unique_ptr<Program>* demo) {
+    demo->reset(startDemoOn(session.xwaylandName()));
+    const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
+    const bool focused = window != 0 && waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000);
+    return focused ? window : 0;
+}
+
 std::string focusReport(Display* display) {
     const Window window = findWindowNamed(display, "Tarnive");
     const Geometry geometry = rootGeometry(display, window);
@@ -239,10 +248,9 @@ Geometry settledPlacement(Display* display, Window window) {
 TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
     WaylandSession session;
     ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
-    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
-    const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
-    ASSERT_NE(window, 0u) << demo->errorOutput();
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000)) << "it has the focus";
+    std::unique_ptr<Program> demo;
+    const Window window = startFocusedDemo(session, &demo);
+    ASSERT_NE(window, 0u) << "no focused window: " << demo->errorOutput();
     // Where weston put it, read back, not assumed.
     const Geometry placed = settledPlacement(session.xwayland(), window);
     ASSERT_TRUE(enterOverDemo(session, placed.x + 530, placed.y + 240)) << "the pointer reached Xwayland";
@@ -268,10 +276,9 @@ TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
 TEST(DemoOnWayland, EscapeReachesItOnlyWhileItHasTheFocus) {
     WaylandSession session;
     ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
-    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
-    const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
-    ASSERT_NE(window, 0u) << demo->errorOutput();
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000));
+    std::unique_ptr<Program> demo;
+    const Window window = startFocusedDemo(session, &demo);
+    ASSERT_NE(window, 0u) << "no focused window: " << demo->errorOutput();
     // The pointer enters weston's window (weston's backend takes keys only then) and rests on the
     // desktop, over neither window.
     ASSERT_TRUE(enterOverDemo(session, 960, 540));
@@ -294,10 +301,9 @@ TEST(DemoOnWayland, EscapeReachesItOnlyWhileItHasTheFocus) {
 TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
     WaylandSession session;
     ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
-    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
-    const Window first = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
-    ASSERT_NE(first, 0u) << demo->errorOutput();
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == first; }, 10000));
+    std::unique_ptr<Program> demo;
+    const Window first = startFocusedDemo(session, &demo);
+    ASSERT_NE(first, 0u) << "no focused window: " << demo->errorOutput();
     // The pointer rests where every size covers it.
     ASSERT_TRUE(enterOverDemo(session, 960, 540));
 
