@@ -12,6 +12,10 @@ TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libx
 # The end-to-end tests of the real desktop: XTest, XFixes and XRes for input and resource counts,
 # openbox as a real window manager; dpkg-dev and desktop-file-utils for the packaging test.
 TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev desktop-file-utils)
+# The desktops people run: the window managers and a compositing manager (mutter wants a session
+# bus: dbus), xmodmap for a changed key map, weston with Xwayland for a Wayland session, and
+# xscreensaver's session-bus service for the screen-saver inhibitor.
+TEST_PACKAGES+=(xfwm4 mutter fluxbox icewm picom dbus x11-xserver-utils weston xwayland xscreensaver)
 ensure_packages "${TEST_PACKAGES[@]}"
 # The page's tests: Debian's emscripten (build-web.sh installs it), chromium, Node and puppeteer-core.
 ensure_web_test_tools

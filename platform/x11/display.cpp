@@ -73,6 +73,7 @@ bool openDisplay() {
 
 void closeDisplay() {
     if (display != nullptr) {
+        endScreenSaverRefusal();
         XCloseDisplay(display);
         display = nullptr;
     }

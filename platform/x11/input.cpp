@@ -8,6 +8,7 @@
 // a raw motion only marks the position stale, and the next GetCursorPos asks the server once.
 // Events carry the serial of the last request the server had handled, which tells whether a
 // query's answer already included them.
+#include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -23,6 +24,7 @@ namespace {
 
 bool rawInput = false;  // XInput 2.1 or later: raw events reach us whatever the focus
 int inputOpcode = 0;
+int keyboardEventBase = -1;  // XKB's events, when the server has it
 
 char keyBits[32];                      // one bit per keycode, the layout of XQueryKeymap
 unsigned long keySeedSerial = 0;
@@ -141,6 +143,35 @@ void seedButtons(unsigned int mask) {
     }
 }
 
+// A client that uses XKB (Xlib does, once it looks up a key) hears of a changed key map through
+// XKB's own events rather than the core MappingNotify: select them.
+void selectKeyboardMapEvents() {
+    int opcode = 0;
+    int errorBase = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &keyboardEventBase, &errorBase, &major, &minor)) {
+        keyboardEventBase = -1;
+        return;
+    }
+    const unsigned int mask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
+}
+
+bool handleKeyboardMapEvent(XEvent& event) {
+    if (keyboardEventBase < 0 || event.type != keyboardEventBase) {
+        return false;
+    }
+    XkbEvent& keyboardEvent = reinterpret_cast<XkbEvent&>(event);
+    if (keyboardEvent.any.xkb_type == XkbMapNotify) {
+        XkbRefreshKeyboardMapping(&keyboardEvent.map);
+        readKeyboardMapping();
+    } else if (keyboardEvent.any.xkb_type == XkbNewKeyboardNotify) {
+        readKeyboardMapping();
+    }
+    return true;
+}
+
 bool selectRawEvents() {
     int eventBase = 0;
     int errorBase = 0;
@@ -213,6 +244,7 @@ bool buttonDown(int logical) {
 }  // namespace
 
 void startInputTracking() {
+    selectKeyboardMapEvents();
     readKeyboardMapping();
     readPointerMapping();
     rawInput = selectRawEvents();
@@ -232,6 +264,9 @@ bool handleInputEvent(XEvent& event) {
         } else if (event.xmapping.request == MappingPointer) {
             readPointerMapping();
         }
+        return true;
+    }
+    if (handleKeyboardMapEvent(event)) {
         return true;
     }
     if (event.type == MotionNotify || event.type == EnterNotify || event.type == LeaveNotify) {

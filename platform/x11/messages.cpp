@@ -82,7 +82,7 @@ void translateWindowEvent(WindowRecord& window, XEvent& event) {
             window.mapped = false;
             break;
         case ReparentNotify:
-            window.parent = event.xreparent.parent;
+            noteReparent(window, event.xreparent);
             break;
         case ClientMessage:
             translateClientMessage(window, event.xclient);
@@ -154,6 +154,11 @@ void handleEvent(XEvent& event) {
     WindowRecord* window = findWindowByX(event.xany.window);
     if (window != nullptr) {
         translateWindowEvent(*window, event);
+        return;
+    }
+    WindowRecord* framed = event.type == ConfigureNotify ? findWindowByFrame(event.xconfigure.window) : nullptr;
+    if (framed != nullptr) {
+        noteFrameConfigure(*framed);
     }
 }
 
@@ -175,6 +180,7 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
         return FALSE;
     }
     x11::pumpIfAnythingArrived();
+    x11::settleScreenSaver();
     const bool remove = (removeMessage & PM_REMOVE) != 0;
     return (x11::takeFrom(x11::postedMessages, message, window, filterMin, filterMax, remove) ||
             x11::takeFrom(x11::eventMessages, message, window, filterMin, filterMax, remove) ||

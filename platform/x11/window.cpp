@@ -94,11 +94,24 @@ void mapAndWait(WindowRecord& window) {
     waitUntilMapped(window);
 }
 
-// The root position of a window inside a window manager's frame: one round trip, only when a
-// real (not synthetic) configure event of a reparented window leaves it unknown.
-void rootPositionOf(const WindowRecord& window, int* x, int* y) {
+// Where the window's top-left now is on the root: one round trip, made only on the events that
+// tell of a frame (a real configure event inside one, a reparent), never per pass.
+bool rootPositionOf(const WindowRecord& window, int* x, int* y) {
     Window child = 0;
-    XTranslateCoordinates(display, window.xWindow, rootWindow, 0, 0, x, y, &child);
+    return XTranslateCoordinates(display, window.xWindow, rootWindow, 0, 0, x, y, &child) != False;
+}
+
+void notePlacement(WindowRecord& window, int x, int y, int width, int height) {
+    const RECT previous = window.rect;
+    window.rect = RECT{platformX(x), platformY(y), platformX(x) + width, platformY(y) + height};
+    const bool sized = (previous.right - previous.left) != width || (previous.bottom - previous.top) != height;
+    const bool moved = previous.left != window.rect.left || previous.top != window.rect.top;
+    if (sized) {
+        queueEventMessage(window.handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    }
+    if (moved) {
+        queueEventMessage(window.handle, WM_MOVE, 0, MAKELPARAM(window.rect.left, window.rect.top));
+    }
 }
 
 }  // namespace
@@ -150,6 +163,15 @@ WindowRecord* findWindowByX(Window xWindow) {
     return nullptr;
 }
 
+WindowRecord* findWindowByFrame(Window frame) {
+    for (auto& entry : windows) {
+        if (entry.second.parent == frame && frame != rootWindow) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
 bool classHasWindows(const WindowClass* windowClass) {
     for (const auto& entry : windows) {
         if (entry.second.windowClass == windowClass) {
@@ -195,16 +217,36 @@ void noteConfigure(WindowRecord& window, const XConfigureEvent& event) {
     if (!event.send_event && window.parent != rootWindow) {
         rootPositionOf(window, &x, &y);
     }
-    const RECT previous = window.rect;
-    window.rect = RECT{platformX(x), platformY(y), platformX(x) + event.width, platformY(y) + event.height};
-    const bool sized = (previous.right - previous.left) != event.width || (previous.bottom - previous.top) != event.height;
-    const bool moved = previous.left != window.rect.left || previous.top != window.rect.top;
-    if (sized) {
-        queueEventMessage(window.handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(event.width, event.height));
+    notePlacement(window, x, y, event.width, event.height);
+}
+
+void noteReparent(WindowRecord& window, const XReparentEvent& event) {
+    // A manager may place the window in its frame and send no configure event after: the real
+    // event that came before the reparent was relative to the root, and no longer holds.
+    window.parent = event.parent;
+    if (window.parent != rootWindow) {
+        // Some managers (weston's) move the frame later and tell the client nothing: follow the
+        // frame's own configure events.
+        XSelectInput(display, window.parent, StructureNotifyMask);
     }
-    if (moved) {
-        queueEventMessage(window.handle, WM_MOVE, 0, MAKELPARAM(window.rect.left, window.rect.top));
+    if (event.serial < window.placementSerial) {
+        return;
     }
+    int x = event.x;
+    int y = event.y;
+    if (window.parent != rootWindow) {
+        rootPositionOf(window, &x, &y);
+    }
+    notePlacement(window, x, y, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top);
+}
+
+void noteFrameConfigure(WindowRecord& window) {
+    int x = 0;
+    int y = 0;
+    if (!rootPositionOf(window, &x, &y)) {
+        return;
+    }
+    notePlacement(window, x, y, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top);
 }
 
 bool waitUntilMapped(WindowRecord& window) {

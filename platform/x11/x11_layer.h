@@ -74,11 +74,16 @@ struct WindowRecord {
 };
 WindowRecord* findWindow(HWND handle);
 WindowRecord* findWindowByX(Window xWindow);
+WindowRecord* findWindowByFrame(Window frame);
+// The window whose parent is that manager's frame.
 bool classHasWindows(const WindowClass* windowClass);
 bool recreateXWindow(WindowRecord& window, Visual* visual, int depth);
 // Replaces the unmapped X window behind the handle with one of that visual.
 void applyCursorToAllWindows();
 void noteConfigure(WindowRecord& window, const XConfigureEvent& event);
+void noteReparent(WindowRecord& window, const XReparentEvent& event);
+void noteFrameConfigure(WindowRecord& window);
+// The rectangle follows the server's news; inside a manager's frame it is translated to the root.
 bool waitUntilMapped(WindowRecord& window);
 void setTitleAndHints(Window xWindow, const std::string& title);
 // The name (also as UTF-8 for window managers that read that), input and class hints.
@@ -112,9 +117,20 @@ void releaseWindowGl(WindowRecord& window);
 
 // ---- screen_saver.cpp
 void askScreenSaver(WindowRecord& window);
-// Asks the window procedure; suspends the saver and power-down while it refuses.
+// Asks the window procedure; while it refuses, suspends the saver and power-down and holds the
+// session bus inhibitor.
 void releaseScreenSaver(WindowRecord& window);
+// The window no longer refuses; the refusal itself ends at settleScreenSaver, so that a window
+// rebuilt in its place keeps it without a gap.
+void settleScreenSaver();
+// Ends the refusal once no live window holds it (the next pass after the last one went).
+void endScreenSaverRefusal();
+// Ends it now, whatever holds it (at exit).
 void noteDefaultSystemCommand(HWND window, WPARAM command);
 // DefWindowProcA got a command: a screen-saver or power command reaching it is allowed.
+
+// ---- session_inhibitor.cpp: the inhibitor on the session bus, if there is one
+void takeSessionInhibitor();
+void dropSessionInhibitor();
 
 }  // namespace x11

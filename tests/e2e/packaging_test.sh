@@ -26,7 +26,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 # What the program links: X, its input, monitor and screen-saver extensions, GL through glvnd, GLU,
 # and giflib for the capture tool.
-for library in libx11-6 libxi6 libxrandr2 libxss1 libglx0 libopengl0 libglu1-mesa libgif7 libstdc++6; do
+for library in libx11-6 libxi6 libxrandr2 libxss1 libsystemd0 libglx0 libopengl0 libglu1-mesa libgif7 libstdc++6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 echo "packaging: installed files, desktop entry and package dependencies are right"

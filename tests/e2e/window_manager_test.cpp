@@ -1,9 +1,12 @@
-// The demo under a real window manager (openbox on the same Xvfb).
+// The demo under the window managers people run, each on an Xvfb of its own: where the window
+// lands, what it shows, where a window taller than the screen goes, and a close request.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/x_session.h"
 
@@ -58,43 +61,94 @@ void askManagerToClose(Display* display, Window window) {
     request.xclient.format = 32;
     request.xclient.data.l[0] = CurrentTime;
     request.xclient.data.l[1] = 2;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XSync(display, False);
 }
 
 }  // namespace
 
-TEST(DemoUnderWindowManager, LandsExactlyWithoutDecorationsAndACloseRequestLeavesItOpen) {
+struct Desktop {
+    const char* name;
+    std::vector<std::string> manager;
+    std::vector<std::string> compositor;  // empty: none
+    bool wantsSessionBus;
+    Geometry tallWindow;  // where each puts F5's 1600x1200 window, asked for at 160,-60 on 1080 lines
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+
+class DemoUnderWindowManager : public ::testing::TestWithParam<Desktop> {};
+
+TEST_P(DemoUnderWindowManager, PlacesShowsAndKeepsTheWindowAndEscapeEndsIt) {
+    const Desktop& desktop = GetParam();
     XServer server;
     Display* display = server.display();
     ASSERT_NE(display, nullptr);
-    ASSERT_TRUE(server.startWindowManager()) << "openbox did not start (is Debian's openbox installed?)";
-    movePointer(display, 960, 540);
+    std::unique_ptr<MessageBus> bus;
+    std::vector<std::string> environment;
+    if (desktop.wantsSessionBus) {
+        bus.reset(new MessageBus());
+        ASSERT_FALSE(bus->address().empty());
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
+    }
+    ASSERT_TRUE(server.startWindowManager(desktop.manager, environment)) << desktop.manager[0] << " did not start";
+    if (!desktop.compositor.empty()) {
+        ASSERT_TRUE(server.startCompositor(desktop.compositor)) << desktop.compositor[0] << " did not start";
+    }
+    movePointer(display, 1010, 420);
+    const std::unordered_set<std::string> frames = captureFrames(1010, 420);
+    ASSERT_FALSE(frames.empty());
     std::unique_ptr<Program> demo(startDemo(server));
 
     const Geometry centred = {480, 180, 960, 720};
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", centred, 10000)) << demo->errorOutput();
     const Window window = findWindowNamed(display, "Tarnive");
-    const Window frame = topLevelAncestor(display, window);
-    EXPECT_EQ(rootGeometry(display, frame), centred) << "the manager's frame adds nothing around it";
+    EXPECT_EQ(rootGeometry(display, topLevelAncestor(display, window)), centred) << "the frame adds nothing around it";
     EXPECT_TRUE(waitUntil([&] { return listedByManager(display, window); }, 2000)) << "it is in the task bar's list";
     EXPECT_TRUE(waitUntil([&] { return focusedWindow(display) == window; }, 2000)) << "it has the focus";
+    // The picture steered by the pointer's place relative to the window, as the capture tool has it.
+    EXPECT_TRUE(waitUntil([&] { return bool(showsOneOf(display, centred, 3, frames)); }, 3000));
 
+    askManagerToClose(display, window);
+    sleepFor(500);
+    EXPECT_TRUE(demo->running());
+    EXPECT_EQ(findWindowNamed(display, "Tarnive"), window) << "the close request leaves the window open";
+
+    holdKey(display, "F5", 300);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Window tall = findWindowNamed(display, "Tarnive");
+            return tall != 0 && rootGeometry(display, tall) == desktop.tallWindow;
+        },
+        5000))
+        << "the tall window is at " << rootGeometry(display, findWindowNamed(display, "Tarnive")).x << ","
+        << rootGeometry(display, findWindowNamed(display, "Tarnive")).y;
     holdKey(display, "F1", 300);
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{800, 420, 320, 240}, 5000));
     movePointer(display, 300, 200);
     holdKey(display, "m", 300);
-    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{300, 200, 320, 240}, 5000));
+    EXPECT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{300, 200, 320, 240}, 5000)) << "M moves it";
 
-    const Window rebuilt = findWindowNamed(display, "Tarnive");
-    askManagerToClose(display, rebuilt);
-    sleepFor(500);
-    EXPECT_TRUE(demo->running());
-    EXPECT_EQ(findWindowNamed(display, "Tarnive"), rebuilt) << "the close request leaves the window open";
-    EXPECT_EQ(rootGeometry(display, rebuilt), (Geometry{300, 200, 320, 240}));
-
+    movePointer(display, 1400, 900);
     holdKey(display, "Escape", 300);
     ASSERT_TRUE(demo->waitForExit(10000));
     EXPECT_EQ(demo->exitStatus(), 0);
+    EXPECT_EQ(demo->errorOutput(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, DemoUnderWindowManager,
+    ::testing::Values(
+        Desktop{"openbox", {"openbox", "--sm-disable"}, {}, false, {160, -60, 1600, 1200}},
+        Desktop{"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, false, {160, 0, 1600, 1200}},
+        Desktop{
+            "xfwm4_compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}, false, {160, 0, 1600, 1200}},
+        Desktop{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, true, {160, 0, 1600, 1200}},
+        Desktop{"fluxbox", {"fluxbox"}, {}, false, {0, -140, 1600, 1200}},
+        Desktop{"icewm", {"icewm"}, {}, false, {160, -60, 1600, 1200}},
+        Desktop{"openbox_picom",
+                {"openbox", "--sm-disable"},
+                {"picom", "--backend", "xrender"},
+                false,
+                {160, -60, 1600, 1200}}),
+    [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });

@@ -33,19 +33,6 @@ std::vector<long> longProperty(Display* display, Window window, const char* name
     return values;
 }
 
-// Reads the window's area from the server: true when it is a zoomed frame found among `frames`.
-::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
-                                      const std::unordered_set<std::string>& frames) {
-    std::string frame;
-    if (!frameFromWindow(readScreen(display, area), scale, &frame)) {
-        return ::testing::AssertionFailure() << "the window is not a " << scale << "x zoom of a 320x240 frame";
-    }
-    if (frames.count(frame) == 0) {
-        return ::testing::AssertionFailure() << "the window shows no frame that tarnive-capture rendered";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // The pointer's current shape as the server draws it: invisible when every pixel is transparent.
 bool pointerInvisible(Display* display) {
     XFixesCursorImage* image = XFixesGetCursorImage(display);

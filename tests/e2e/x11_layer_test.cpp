@@ -8,7 +8,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <X11/keysym.h>
+
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_layer.h"
@@ -128,6 +132,123 @@ TEST_F(X11Layer, CreationSendsCreateAndSizeAndTheRectangleFollowsEveryMove) {
         },
         2000));
     DestroyWindow(window);
+}
+
+// The rectangle once the layer has read everything the server sent.
+RECT rectAfterEvents(HWND window) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// What a configuring window manager sends: a configure event in root coordinates.
+void sendSyntheticConfigure(Display* display, Window window, int x, int y, int width, int height) {
+    XEvent event = {};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = x;
+    event.xconfigure.y = y;
+    event.xconfigure.width = width;
+    event.xconfigure.height = height;
+    XSendEvent(display, window, False, StructureNotifyMask, &event);
+    XSync(display, False);
+}
+
+TEST_F(X11Layer, InsideAManagersFrameTheRectangleIsTheWindowsPlaceOnTheRoot) {
+    Display* display = server.display();
+    const HWND window = openWindow(480, 180, 960, 720);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    const Window client = findWindowNamed(display, "layer");
+    ASSERT_NE(client, 0u);
+    // The test plays the manager. Each step is what one of them does, and where the window is then.
+    const Window frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1024, 784, 0, 0, 0);
+    XMapWindow(display, frame);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        RECT expected;
+    } steps[] = {
+        {"reparented into a frame at the root's corner, 32,32 inside it",
+         [&] { XReparentWindow(display, client, frame, 32, 32); }, RECT{32, 32, 992, 752}},
+        {"the frame moved later, with no event to the client (weston)",
+         [&] { XMoveWindow(display, frame, 448, 148); }, RECT{480, 180, 1440, 900}},
+        {"a real configure event inside the frame", [&] { XMoveWindow(display, client, 10, 20); },
+         RECT{458, 168, 1418, 888}},
+        {"a synthetic configure event in root coordinates",
+         [&] { sendSyntheticConfigure(display, client, 700, 300, 960, 720); }, RECT{700, 300, 1660, 1020}},
+        {"back on the root when the manager lets go",
+         [&] { XReparentWindow(display, client, DefaultRootWindow(display), 100, 50); }, RECT{100, 50, 1060, 770}},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        XSync(display, False);
+        RECT rect = {};
+        EXPECT_TRUE(waitUntil([&] { return sameRect(rect = rectAfterEvents(window), step.expected); }, 2000))
+            << step.step << ": " << rect.left << "," << rect.top;
+    }
+    // The rectangle is answered from the layer's record: no request to the server.
+    const unsigned long before = NextRequest(x11::display);
+    RECT rect = {};
+    for (int pass = 0; pass < 100; ++pass) {
+        GetWindowRect(window, &rect);
+    }
+    EXPECT_EQ(NextRequest(x11::display), before);
+    DestroyWindow(window);
+}
+
+TEST_F(X11Layer, AChangedKeyOrButtonMapIsFollowedAtOnce) {
+    Display* display = server.display();
+    // As `xmodmap -e 'keycode 9 = a' -e 'keycode 38 = Escape'` does; then the pointer's left and
+    // middle buttons swapped.
+    KeySym a = XK_a;
+    KeySym escape = XK_Escape;
+    XChangeKeyboardMapping(display, 9, 1, &a, 1);
+    XChangeKeyboardMapping(display, 38, 1, &escape, 1);
+    unsigned char buttons[256];
+    const int buttonCount = XGetPointerMapping(display, buttons, 256);
+    ASSERT_GE(buttonCount, 3);
+    std::swap(buttons[0], buttons[1]);
+    while (XSetPointerMapping(display, buttons, buttonCount) == MappingBusy) {
+        sleepFor(10);
+    }
+    XSync(display, False);
+    const struct {
+        const char* what;
+        unsigned int code;  // a keycode, or a physical button
+        bool button;
+        int virtualKey;
+        bool down;
+    } cases[] = {
+        {"keycode 38 now gives Escape", 38, false, VK_ESCAPE, true},
+        {"keycode 9 no longer does", 9, false, VK_ESCAPE, false},
+        {"keycode 9 now gives A", 9, false, 'A', true},
+        {"the first physical button is now the middle one", 1, true, VK_MBUTTON, true},
+        {"and no longer the left one", 1, true, VK_LBUTTON, false},
+        {"the second is the left one", 2, true, VK_LBUTTON, true},
+    };
+    for (const auto& entry : cases) {
+        if (entry.button) {
+            XTestFakeButtonEvent(display, entry.code, True, CurrentTime);
+        } else {
+            XTestFakeKeyEvent(display, entry.code, True, CurrentTime);
+        }
+        XSync(display, False);
+        sleepFor(50);
+        const bool down = (GetAsyncKeyState(entry.virtualKey) & 0x8000) != 0;
+        if (entry.button) {
+            XTestFakeButtonEvent(display, entry.code, False, CurrentTime);
+        } else {
+            XTestFakeKeyEvent(display, entry.code, False, CurrentTime);
+        }
+        XSync(display, False);
+        EXPECT_EQ(down, entry.down) << entry.what;
+        EXPECT_TRUE(waitUntil([&] { return GetAsyncKeyState(entry.virtualKey) == 0; }, 1000)) << entry.what;
+    }
 }
 
 TEST_F(X11Layer, APixelFormatIsSetOnceAndItsContextDrawsIntoTheWindow) {

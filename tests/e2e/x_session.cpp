@@ -156,7 +156,9 @@ XServer::~XServer() {
     if (display_ != nullptr) {
         XCloseDisplay(display_);
     }
-    stopProcess(windowManager_);
+    for (const pid_t helper : helpers_) {
+        stopProcess(helper);
+    }
     stopProcess(pid_);
     if (!home_.empty()) {
         std::string command = "rm -rf '" + home_ + "'";
@@ -179,22 +181,87 @@ void XServer::kill() {
     }
 }
 
-bool XServer::startWindowManager() {
-    home_ = makeTemporaryDirectory();
-    windowManager_ = fork();
-    if (windowManager_ == 0) {
+bool XServer::startWindowManager(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+    return startHelper(command, environment, "_NET_SUPPORTING_WM_CHECK", nullptr);
+}
+
+bool XServer::startCompositor(const std::vector<std::string>& command) {
+    return startHelper(command, {}, nullptr, "_NET_WM_CM_S0");
+}
+
+bool XServer::startHelper(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                          const char* readyProperty, const char* readySelection) {
+    if (home_.empty()) {
+        home_ = makeTemporaryDirectory();
+    }
+    const pid_t helper = fork();
+    if (helper == 0) {
         silenceOutput();
         setenv("DISPLAY", name_.c_str(), 1);
         setenv("HOME", home_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        for (const std::string& entry : environment) {
+            putenv(const_cast<char*>(entry.c_str()));
+        }
+        execvp(command[0].c_str(), argumentVector(command).data());
         _exit(127);
     }
-    return waitUntil([this] { return hasProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK"); },
-                     10000);
+    helpers_.insert(helpers_.begin(), helper);
+    return waitUntil(
+        [&] {
+            if (readySelection != nullptr) {
+                return XGetSelectionOwner(display_, XInternAtom(display_, readySelection, False)) != None;
+            }
+            return hasProperty(display_, DefaultRootWindow(display_), readyProperty);
+        },
+        20000);
 }
 
-Program::Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName) {
+MessageBus::MessageBus() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return;
+    }
+    // The daemon forks itself away; it prints its address and then its pid.
+    const pid_t starter = fork();
+    if (starter == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+               "--print-pid=1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    waitpid(starter, nullptr, 0);
+    std::istringstream lines(output);
+    std::string address;
+    std::string pid;
+    if (std::getline(lines, address) && std::getline(lines, pid) && !address.empty() && !pid.empty()) {
+        address_ = address;
+        pid_ = static_cast<pid_t>(std::atoi(pid.c_str()));
+    } else {
+        std::fprintf(stderr, "dbus-daemon did not start (is Debian's dbus installed?)\n");
+    }
+}
+
+MessageBus::~MessageBus() {
+    // Not our child (it forked away): ended by its pid, then given a moment to go.
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        waitUntil([this] { return ::kill(pid_, 0) != 0; }, 3000);
+    }
+}
+
+Program::Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName,
+                 const std::vector<std::string>& environment) {
     char pattern[] = "/tmp/tarnive-e2e-stderr-XXXXXX";
     const int errorFile = mkstemp(pattern);
     errorPath_ = pattern;
@@ -208,6 +275,9 @@ Program::Program(const std::string& path, const std::vector<std::string>& argume
             unsetenv("DISPLAY");
         } else {
             setenv("DISPLAY", displayName.c_str(), 1);
+        }
+        for (const std::string& entry : environment) {
+            putenv(const_cast<char*>(entry.c_str()));
         }
         execv(path.c_str(), argumentVector(all).data());
         _exit(127);
@@ -247,7 +317,13 @@ std::string Program::errorOutput() const {
     return text.str();
 }
 
-Program* startDemo(const XServer& server) { return new Program(TARNIVE_BINARY, {}, server.name()); }
+Program* startDemo(const XServer& server, const std::vector<std::string>& environment) {
+    return startDemoOn(server.name(), environment);
+}
+
+Program* startDemoOn(const std::string& displayName, const std::vector<std::string>& environment) {
+    return new Program(TARNIVE_BINARY, {}, displayName, environment);
+}
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
@@ -269,9 +345,15 @@ void pressKey(Display* display, const char* keysymName, bool down) {
 }
 
 void holdKey(Display* display, const char* keysymName, int milliseconds) {
-    pressKey(display, keysymName, true);
+    holdKeycode(display, XKeysymToKeycode(display, XStringToKeysym(keysymName)), milliseconds);
+}
+
+void holdKeycode(Display* display, unsigned int keycode, int milliseconds) {
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XSync(display, False);
     sleepFor(milliseconds);
-    pressKey(display, keysymName, false);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    XSync(display, False);
 }
 
 void holdButton(Display* display, unsigned int button, int milliseconds) {
@@ -343,8 +425,12 @@ Window openOtherWindow(Display* display, int x, int y, int width, int height) {
 }
 
 std::vector<unsigned char> readScreen(Display* display, const Geometry& area) {
+    return readDrawable(display, DefaultRootWindow(display), area);
+}
+
+std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, const Geometry& area) {
     std::vector<unsigned char> pixels;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+    XImage* image = XGetImage(display, drawable, area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return pixels;
@@ -421,4 +507,21 @@ std::unordered_set<std::string> captureFrames(int pointerX, int pointerY, const 
         frames.clear();
     }
     return frames;
+}
+
+::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
+                                      const std::unordered_set<std::string>& frames) {
+    return picturedAsOneOf(readScreen(display, area), scale, frames);
+}
+
+::testing::AssertionResult picturedAsOneOf(const std::vector<unsigned char>& pixels, int scale,
+                                           const std::unordered_set<std::string>& frames) {
+    std::string frame;
+    if (!frameFromWindow(pixels, scale, &frame)) {
+        return ::testing::AssertionFailure() << "the window is not a " << scale << "x zoom of a 320x240 frame";
+    }
+    if (frames.count(frame) == 0) {
+        return ::testing::AssertionFailure() << "the window shows no frame that tarnive-capture rendered";
+    }
+    return ::testing::AssertionSuccess();
 }

@@ -2,6 +2,8 @@
 // and pictures read back from the server.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 // An Xvfb of its own (1920x1080x24, -noreset, a display number it picks itself), stopped by pid.
+// Extra arguments come last, so another "-screen 0 WxHxD" replaces the size.
 class XServer {
 public:
     explicit XServer(const std::vector<std::string>& extraArguments = {});
@@ -22,21 +25,44 @@ public:
     // The test's own connection.
     void kill();
     // Ends the server at once (the program loses its display); display() is null afterwards.
-    bool startWindowManager();
-    // Starts openbox on the server and waits until it manages the screen.
+    bool startWindowManager(const std::vector<std::string>& command = {"openbox", "--sm-disable"},
+                            const std::vector<std::string>& environment = {});
+    // Starts a window manager on the server (openbox unless told otherwise; environment entries
+    // are NAME=VALUE) and waits until it manages the screen.
+    bool startCompositor(const std::vector<std::string>& command);
+    // Starts a compositing manager and waits until it owns the screen's compositing selection.
 
 private:
+    bool startHelper(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                     const char* readyProperty, const char* readySelection);
     pid_t pid_ = -1;
-    pid_t windowManager_ = -1;
+    std::vector<pid_t> helpers_;  // stopped last started first
     std::string name_;
     std::string home_;
     Display* display_ = nullptr;
 };
 
+// A private D-Bus daemon (a session bus of its own), stopped by pid.
+class MessageBus {
+public:
+    MessageBus();
+    ~MessageBus();
+    MessageBus(const MessageBus&) = delete;
+    MessageBus& operator=(const MessageBus&) = delete;
+    const std::string& address() const { return address_; }
+    // Empty when dbus-daemon did not start.
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
 // A program started on a display, its standard error kept in a file; ended by pid if still running.
+// Environment entries are NAME=VALUE, set in the child only.
 class Program {
 public:
-    Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName);
+    Program(const std::string& path, const std::vector<std::string>& arguments, const std::string& displayName,
+            const std::vector<std::string>& environment = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -54,8 +80,9 @@ private:
     std::string errorPath_;
 };
 
-Program* startDemo(const XServer& server);
+Program* startDemo(const XServer& server, const std::vector<std::string>& environment = {});
 // The real program on that server.
+Program* startDemoOn(const std::string& displayName, const std::vector<std::string>& environment = {});
 
 // Waiting: polls the condition until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds);
@@ -63,6 +90,8 @@ void sleepFor(int milliseconds);
 
 // Input through XTest, as a person gives it.
 void holdKey(Display* display, const char* keysymName, int milliseconds);
+void holdKeycode(Display* display, unsigned int keycode, int milliseconds);
+// A raw keycode, whatever the key map says it means.
 void pressKey(Display* display, const char* keysymName, bool down);
 void holdButton(Display* display, unsigned int button, int milliseconds);
 void movePointer(Display* display, int x, int y);
@@ -89,9 +118,17 @@ Window openOtherWindow(Display* display, int x, int y, int width, int height);
 // Pictures.
 std::vector<unsigned char> readScreen(Display* display, const Geometry& area);
 // RGB bytes of that part of the screen, rows top first.
+std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, const Geometry& area);
+// The same of a window's own contents (rootless Xwayland has no root picture to read).
 bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame);
 // The 320x240 frame buffer a window picture shows (rows bottom first, as the program stores
 // them), if every scale x scale block of the picture is one colour.
+
+::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
+                                      const std::unordered_set<std::string>& frames);
+// Reads that area of the screen: a success when it is a zoomed frame found among `frames`.
+::testing::AssertionResult picturedAsOneOf(const std::vector<unsigned char>& pixels, int scale,
+                                           const std::unordered_set<std::string>& frames);
 
 // Every frame tarnive-capture transfers in a run with the pointer still at (x, y) and the given
 // keys (its --key values) held: 361 passes give one frame per spin value. Empty when the tool did
