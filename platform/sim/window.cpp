@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/common/window_rect.h"
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
@@ -47,26 +48,6 @@ void sim::sizeBuffers(WindowRecord& window) {
     window.bufferHeight = height;
 }
 
-// The rectangle of a window at (x, y) of the given size. Its far edges must stay 32-bit
-// coordinates: a window asked for beyond them (a move to a pointer near the end of the range) is
-// shifted back until its far edge lies on the last coordinate, keeping its size.
-static LONG nearEdge(int position, int extent) {
-    const int64_t farEdge = static_cast<int64_t>(position) + extent;
-    if (farEdge > INT32_MAX) {
-        return static_cast<LONG>(INT32_MAX - static_cast<int64_t>(extent));
-    }
-    if (farEdge < INT32_MIN) {
-        return static_cast<LONG>(INT32_MIN - static_cast<int64_t>(extent));
-    }
-    return position;
-}
-
-static RECT rectangleAt(int x, int y, int width, int height) {
-    const LONG left = nearEdge(x, width);
-    const LONG top = nearEdge(y, height);
-    return RECT{left, top, left + width, top + height};
-}
-
 static void sendSizeAndMove(HWND window, RECT rect) {
     sendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
     sendToWindow(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
@@ -95,7 +76,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     record.alive = true;
     record.windowClass = windowClass;
     record.style = style;
-    record.rect = rectangleAt(x, y, width, height);
+    record.rect = window_rect::at(x, y, width, height);
     sizeBuffers(record);
     desktop().windows.push_back(std::move(record));
     const int number = static_cast<int>(desktop().windows.size());
@@ -218,7 +199,7 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
         return FALSE;
     }
     const bool resized = width != clientWidth(*record) || height != clientHeight(*record);
-    record->rect = rectangleAt(x, y, width, height);
+    record->rect = window_rect::at(x, y, width, height);
     if (resized) {
         sizeBuffers(*record);
     }

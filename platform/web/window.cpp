@@ -1,6 +1,7 @@
 // Windows on the page: each is one canvas, absolutely placed on the stage that covers the viewport.
 // Created hidden at the asked rectangle and sent its creation, size and move messages before the
 // call returns; shown, moved and destroyed with its canvas.
+#include "platform/common/window_rect.h"
 #include "platform/web/page.h"
 #include "platform/web/web_layer.h"
 
@@ -61,7 +62,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int x,
     WindowRecord record = {};
     record.alive = true;
     record.windowClass = windowClass;
-    record.rect = RECT{x, y, x + width, y + height};
+    record.rect = window_rect::at(x, y, width, height);
     windows.push_back(record);
     const int number = static_cast<int>(windows.size());
     const HWND window = windowHandleOf(number);
@@ -145,7 +146,7 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     if (record == nullptr || width < 0 || height < 0) {
         return FALSE;
     }
-    record->rect = RECT{x, y, x + width, y + height};
+    record->rect = window_rect::at(x, y, width, height);
     tarnive_canvas_place(windowNumberOf(window), x, y, width, height);
     sendSizeAndMove(window, record->rect);
     return TRUE;

@@ -2,6 +2,9 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -79,8 +82,15 @@ void closeDisplay() {
     }
 }
 
-int rootX(int platformXValue) { return platformXValue + primary.left; }
-int rootY(int platformYValue) { return platformYValue + primary.top; }
+// X carries window positions as 16-bit numbers: a place beyond them is put at their edge (and the
+// sum is formed in 64 bits, so that no platform coordinate overflows it).
+static int rootCoordinate(int platformValue, int offset) {
+    const int64_t sum = static_cast<int64_t>(platformValue) + offset;
+    return static_cast<int>(std::min<int64_t>(std::max<int64_t>(sum, INT16_MIN), INT16_MAX));
+}
+
+int rootX(int platformXValue) { return rootCoordinate(platformXValue, primary.left); }
+int rootY(int platformYValue) { return rootCoordinate(platformYValue, primary.top); }
 int platformX(int rootXValue) { return rootXValue - primary.left; }
 int platformY(int rootYValue) { return rootYValue - primary.top; }
 int primaryWidth() { return primary.width; }

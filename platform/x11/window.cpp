@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/common/window_rect.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -278,7 +279,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
     x11::nextHandle += 0x10;
     WindowRecord& window = x11::windows[handle];
     window = WindowRecord{handle, 0, windowClass, style, windowName != nullptr ? windowName : "",
-                          RECT{x, y, x + width, y + height}, 0, 0, false, false, false, 0, nullptr, None, nullptr, false, false};
+                          window_rect::at(x, y, width, height), 0, 0, false, false, false, 0, nullptr, None, nullptr, false, false};
     const int screen = DefaultScreen(x11::display);
     const unsigned long firstSerial = x11::beginErrorTrap();
     x11::makeXWindow(window, DefaultVisual(x11::display, screen), DefaultDepth(x11::display, screen),
@@ -376,15 +377,15 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
         return FALSE;
     }
     const RECT previous = window->rect;
-    window->rect = RECT{x, y, x + width, y + height};
+    window->rect = window_rect::at(x, y, width, height);
     const bool sized = (previous.right - previous.left) != width || (previous.bottom - previous.top) != height;
-    const bool moved = previous.left != x || previous.top != y;
+    const bool moved = previous.left != window->rect.left || previous.top != window->rect.top;
     const unsigned long firstSerial = x11::beginErrorTrap();
     if (sized) {
         x11::setSizeHints(window->xWindow, window->rect);
     }
     window->placementSerial = NextRequest(x11::display);
-    XMoveResizeWindow(x11::display, window->xWindow, x11::rootX(x), x11::rootY(y), x11::clientWidth(window->rect),
+    XMoveResizeWindow(x11::display, window->xWindow, x11::rootX(window->rect.left), x11::rootY(window->rect.top), x11::clientWidth(window->rect),
                       x11::clientHeight(window->rect));
     const bool placed = x11::endErrorTrap(firstSerial);
     x11::sendSizeAndMove(*window, sized, moved);

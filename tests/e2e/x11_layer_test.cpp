@@ -144,6 +144,21 @@ RECT rectAfterEvents(HWND window) {
     return rect;
 }
 
+// A move to the ends of the 32-bit range (the pointer's place, scripted anywhere) keeps the size
+// without overflowing an edge, and the window goes to the end of X's 16-bit positions.
+TEST_F(X11Layer, AMoveToTheEndsOfTheCoordinateRangeKeepsTheSize) {
+    const HWND window = openWindow(480, 180, 320, 240);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    RECT rect = {};
+    EXPECT_TRUE(MoveWindow(window, INT32_MAX - 10, INT32_MIN + 5, 320, 240, TRUE));
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_TRUE(sameRect(rect, RECT{INT32_MAX - 320, INT32_MIN + 5, INT32_MAX, INT32_MIN + 245}));
+    EXPECT_TRUE(waitForWindowAt(server.display(), "layer", Geometry{32767, -32768, 320, 240}, 2000));
+    EXPECT_TRUE(waitUntil([&] { return sameRect(rectAfterEvents(window), RECT{32767, -32768, 33087, -32528}); }, 2000));
+    DestroyWindow(window);
+}
+
 // What a configuring window manager sends: a configure event in root coordinates.
 void sendSyntheticConfigure(Display* display, Window window, int x, int y, int width, int height) {
     XEvent event = {};
