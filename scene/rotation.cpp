@@ -16,11 +16,13 @@ static inline float floatRoot(float sum) { return static_cast<float>(std::sqrt(s
 // Radians to degrees with pi as 3.141592653: multiply by 180 first, then divide.
 static inline double toDegrees(double radians) { return radians * 180.0 / 3.141592653; }
 
-void updateRadii() {
-    RotationScratch& s = rotationScratch;
+// updateRadii on the given record.
+static inline void updateRadiiOf(RotationScratch& s) {
     s.planarRadius = floatRoot(s.absX * s.absX + s.absY * s.absY);
     s.spatialRadius = floatRoot(s.planarRadius * s.planarRadius + s.absZ * s.absZ);
 }
+
+void updateRadii() { updateRadiiOf(rotationScratch); }
 
 float planarAngle(float originX, float originY, float pointX, float pointY) {
     // The offset from the point back to the origin; the quadrant tests are written for it.
@@ -60,41 +62,57 @@ static inline double turnRadians(float direction, float viewAngle) {
 static inline float scaledSine(double t, float radius) { return static_cast<float>(std::sin(t)) * radius; }
 static inline float scaledCosine(double t, float radius) { return static_cast<float>(std::cos(t)) * radius; }
 
-// Turns the plane's two coordinates (first, second) by viewAngle. The caller has set the absolute
-// values of those two and zeroed the third, so the radius is the distance within the plane; the
-// direction found before the turn is returned for the record.
-static inline float turnPlane(float& first, float& second, float viewAngle) {
-    RotationScratch& s = rotationScratch;
-    updateRadii();
-    const float direction = planarAngle(planeReference, planeReference, planeReference + first, planeReference + second);
-    const double t = turnRadians(direction, viewAngle);
-    first = scaledSine(t, s.spatialRadius);
-    second = scaledCosine(t, s.spatialRadius);
-    return direction;
+// Every plane turn takes two steps: first the radius within the plane and the direction of the
+// point in it, then the turn by the view angle that moves the plane's two coordinates. Before the
+// first step the absolute values of those two are set and the third is zeroed, so the radius is
+// the distance within the plane.
+
+// The direction in which (first, second) lies, measured from the plane's reference point.
+static inline float planeDirection(float first, float second) {
+    return planarAngle(planeReference, planeReference, planeReference + first, planeReference + second);
 }
 
-static inline void spinTurn(float spinAngle) {
-    RotationScratch& s = rotationScratch;
+// (first, second) turned: direction plus view angle, at the radius.
+static inline void turnBy(float& first, float& second, float direction, float viewAngle, float radius) {
+    const double t = turnRadians(direction, viewAngle);
+    first = scaledSine(t, radius);
+    second = scaledCosine(t, radius);
+}
+
+static inline void findSpinDirection(RotationScratch& s) {
     s.absX = std::fabs(s.x);
     s.absY = std::fabs(s.y);
     s.absZ = 0.0f;
-    s.angleXY = turnPlane(s.x, s.y, spinAngle);
+    updateRadiiOf(s);
+    s.angleXY = planeDirection(s.x, s.y);
 }
 
-static inline void columnTurn(float columnAngle) {
-    RotationScratch& s = rotationScratch;
+static inline void spinTurn(RotationScratch& s, float spinAngle) {
+    turnBy(s.x, s.y, s.angleXY, spinAngle, s.spatialRadius);
+}
+
+static inline void findColumnDirection(RotationScratch& s) {
     s.absX = std::fabs(s.x);
     s.absY = 0.0f;
     s.absZ = std::fabs(s.z);
-    s.angleXZ = turnPlane(s.x, s.z, columnAngle);
+    updateRadiiOf(s);
+    s.angleXZ = planeDirection(s.x, s.z);
 }
 
-static inline void rowTurn(float rowAngle) {
-    RotationScratch& s = rotationScratch;
+static inline void columnTurn(RotationScratch& s, float columnAngle) {
+    turnBy(s.x, s.z, s.angleXZ, columnAngle, s.spatialRadius);
+}
+
+static inline void findRowDirection(RotationScratch& s) {
     s.absX = 0.0f;
     s.absY = std::fabs(s.y);
     s.absZ = std::fabs(s.z);
-    s.angleYZ = turnPlane(s.y, s.z, rowAngle);
+    updateRadiiOf(s);
+    s.angleYZ = planeDirection(s.y, s.z);
+}
+
+static inline void rowTurn(RotationScratch& s, float rowAngle) {
+    turnBy(s.y, s.z, s.angleYZ, rowAngle, s.spatialRadius);
 }
 
 // Flattened: the three turns, their radii and directions are inlined into one body per vertex.
@@ -105,7 +123,34 @@ __attribute__((flatten)) void rotateVertex(float x, float y, float z, float colu
     s.y = y;
     s.z = z;
     // The order is fixed: spin, then column, then row, each on the values the one before left.
-    spinTurn(spinAngle);
-    columnTurn(columnAngle);
-    rowTurn(rowAngle);
+    findSpinDirection(s);
+    spinTurn(s, spinAngle);
+    findColumnDirection(s);
+    columnTurn(s, columnAngle);
+    findRowDirection(s);
+    rowTurn(s, rowAngle);
+}
+
+// The same steps on each record of the batch, one step at a time across the batch: the records
+// are independent, so the library calls of one step overlap instead of waiting for each other.
+__attribute__((flatten)) void rotateBatch(RotationScratch* records, int count, float columnAngle, float rowAngle,
+                                          float spinAngle) {
+    for (int k = 0; k < count; ++k) {
+        findSpinDirection(records[k]);
+    }
+    for (int k = 0; k < count; ++k) {
+        spinTurn(records[k], spinAngle);
+    }
+    for (int k = 0; k < count; ++k) {
+        findColumnDirection(records[k]);
+    }
+    for (int k = 0; k < count; ++k) {
+        columnTurn(records[k], columnAngle);
+    }
+    for (int k = 0; k < count; ++k) {
+        findRowDirection(records[k]);
+    }
+    for (int k = 0; k < count; ++k) {
+        rowTurn(records[k], rowAngle);
+    }
 }
