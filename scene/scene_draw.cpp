@@ -17,9 +17,6 @@ static const int cubeEdges[12][2] = {
 // Outer stars are drawn only while nearer than this depth allows (strictly less).
 static const float outerStarNearLimit = 100.0f;
 
-// Vertices turned together by rotateBatch; the drawn groups (8, 100 and 200) are multiples of it.
-static const int rotationBatchSize = 4;
-
 // Rotates `count` records, the first at record number `first` and the rest `step` records apart,
 // a batch at a time; each vertex gets the bits rotateVertex would give it.
 static void rotateRecords(int first, int count, int step) {
