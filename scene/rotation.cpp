@@ -40,9 +40,8 @@ static inline PlaneOffset offsetToOrigin(float originX, float originY, float poi
     o.dy = originY - pointY;
     o.adx = std::fabs(o.dx);
     o.ady = std::fabs(o.dy);
-    // Coincident points have no ratio; directionOf gives them 0 without reading it.
-    const bool coincident = o.adx == 0.0f && o.ady == 0.0f;
-    o.q = coincident ? 0.0 : static_cast<double>(o.adx / floatRoot(o.adx * o.adx + o.ady * o.ady));
+    // Coincident points give 0 / 0 here, which directionOf never reads.
+    o.q = static_cast<double>(o.adx / floatRoot(o.adx * o.adx + o.ady * o.ady));
     return o;
 }
 
