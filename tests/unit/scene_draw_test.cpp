@@ -121,6 +121,21 @@ TEST_F(SceneDrawTest, ClampedProjectionsDoNotOverflowTheCentreSum) {
     EXPECT_TRUE(litPixels().empty());
 }
 
+// The 308 drawn records in the order cube, inner cloud, outer cloud.
+std::vector<Vertex*> drawnRecords() {
+    std::vector<Vertex*> records;
+    for (int slot = 0; slot < 8; ++slot) {
+        records.push_back(&vertexAt(0, slot));
+    }
+    for (int object = 10; object <= 109; ++object) {
+        records.push_back(&vertexAt(object, 0));
+    }
+    for (int object = 200; object <= 399; ++object) {
+        records.push_back(&vertexAt(object, 0));
+    }
+    return records;
+}
+
 TEST(SceneTransform, FirstPassCubeCorners) {
     takeBuffersAndClear();
     initCubeCorners();
@@ -168,20 +183,11 @@ TEST(SceneTransform, LeavesUnusedRecordsAlone) {
 }
 
 TEST(SceneTransform, EveryDrawnVertexMatchesTheReferenceToTheBit) {
-    // The reference lists the 308 drawn records in the order cube, inner cloud, outer cloud.
+    // The reference lists the drawn records in the same order.
     takeBuffersAndClear();
     initCubeCorners();
     fillStarClouds();
-    std::vector<Vertex*> records;
-    for (int slot = 0; slot < 8; ++slot) {
-        records.push_back(&vertexAt(0, slot));
-    }
-    for (int object = 10; object <= 109; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    for (int object = 200; object <= 399; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
+    const std::vector<Vertex*> records = drawnRecords();
     const std::vector<reference::Point> model = reference::referenceModel();
     ASSERT_EQ(model.size(), records.size());
     const ViewAngles angleSets[] = {{0, 0, 1}, {180, 180, 1}, {358.875f, 360, 0}, {3.37500024f, 1.50000012f, 360},
@@ -217,16 +223,7 @@ TEST(SceneTransform, EveryDrawnVertexIsWhatRotateVertexGivesAtEveryViewAngle) {
             }
         }
     }
-    std::vector<Vertex*> records;
-    for (int slot = 0; slot < 8; ++slot) {
-        records.push_back(&vertexAt(0, slot));
-    }
-    for (int object = 10; object <= 109; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    for (int object = 200; object <= 399; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
+    const std::vector<Vertex*> records = drawnRecords();
     for (const ViewAngles& angles : angleSets) {
         viewAngles = angles;
         transformScene();
