@@ -17,24 +17,33 @@ static const int cubeEdges[12][2] = {
 // Outer stars are drawn only while nearer than this depth allows (strictly less).
 static const float outerStarNearLimit = 100.0f;
 
-static void rotateRecord(Vertex& v) {
-    rotateVertex(v.modelX, v.modelY, v.modelZ, viewAngles.columnAngle, viewAngles.rowAngle,
-                 viewAngles.spinAngle);
-    v.rotatedX = rotationScratch.x;
-    v.rotatedY = rotationScratch.y;
-    v.rotatedZ = rotationScratch.z;
+// Rotates `count` records, the first at record number `first` and the rest `step` records apart,
+// a batch at a time; each vertex gets the bits rotateVertex would give it.
+static void rotateRecords(int first, int count, int step) {
+    RotationScratch batch[rotationBatchSize];
+    for (int done = 0; done < count; done += rotationBatchSize) {
+        const int size = count - done < rotationBatchSize ? count - done : rotationBatchSize;
+        for (int k = 0; k < size; ++k) {
+            const Vertex& v = VertexTable[first + (done + k) * step];
+            batch[k].x = v.modelX;
+            batch[k].y = v.modelY;
+            batch[k].z = v.modelZ;
+        }
+        rotateBatch(batch, size, viewAngles.columnAngle, viewAngles.rowAngle, viewAngles.spinAngle);
+        for (int k = 0; k < size; ++k) {
+            Vertex& v = VertexTable[first + (done + k) * step];
+            v.rotatedX = batch[k].x;
+            v.rotatedY = batch[k].y;
+            v.rotatedZ = batch[k].z;
+        }
+    }
 }
 
 void transformScene() {
-    for (int slot = 0; slot < 8; ++slot) {
-        rotateRecord(vertexAt(0, slot));
-    }
-    for (int object = 10; object <= 109; ++object) {
-        rotateRecord(vertexAt(object, 0));
-    }
-    for (int object = 200; object <= 399; ++object) {
-        rotateRecord(vertexAt(object, 0));
-    }
+    // The cube's corners, then the inner and the outer stars, as rotateVertex would take them.
+    rotateRecords(0, 8, 1);
+    rotateRecords(10 * vertexSlots, 100, vertexSlots);
+    rotateRecords(200 * vertexSlots, 200, vertexSlots);
     // Projection only after every rotation of the pass, in the same order.
     for (int slot = 0; slot < 8; ++slot) {
         projectVertex(0, slot);

@@ -5,9 +5,15 @@
 // and context. Needs an X server in $DISPLAY (scripts/bench.sh starts an Xvfb of its own).
 //
 // Every measurement runs in a fresh process (the program's state is process-wide), five rounds
-// interleaved, and the median of each is kept. The program is reached through the swaps its loop
-// makes: the link wraps glXSwapBuffers, and the wrapper counts passes, holds keys through XTest
-// and ends the run by setting stopRequested, as the exit test would.
+// interleaved, and the median of each is kept; a ratio is the median of the rounds' own ratios,
+// each of two runs made one straight after the other, so that a load on the machine that comes and
+// goes weighs on both sides alike. The program is reached through the swaps its loop makes: the
+// link wraps glXSwapBuffers, and the wrapper counts passes, holds keys through XTest and ends the
+// run by setting stopRequested, as the exit test would.
+//
+// Both loops also time, per frame, what lies between two swaps (the bare loop's glClear and
+// glDrawPixels; the program's whole pass) and the swap itself (the wait for the rasterizer and
+// the transfer to the X server), which shows where a difference between them lies.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
@@ -59,6 +65,31 @@ long measureFrom = 0;
 Clock::time_point measureStart;
 double result = 0.0;
 
+// ---- Time between swaps and in them, over the measured frames ------------------------------------
+
+bool timingFrames = false;
+long timedFrames = 0;
+double betweenSeconds = 0.0;
+double inSwapSeconds = 0.0;
+Clock::time_point lastSwapReturn;
+
+void timedSwap(Display* display, GLXDrawable drawable) {
+    const Clock::time_point called = Clock::now();
+    __real_glXSwapBuffers(display, drawable);
+    const Clock::time_point returned = Clock::now();
+    if (timingFrames) {
+        betweenSeconds += std::chrono::duration<double>(called - lastSwapReturn).count();
+        inSwapSeconds += std::chrono::duration<double>(returned - called).count();
+        ++timedFrames;
+    }
+    lastSwapReturn = returned;
+}
+
+// Timing starts at the return of the swap before the first timed frame.
+void startTimingFrames() { timingFrames = true; }
+
+double microsecondsPerFrame(double seconds) { return timedFrames > 0 ? seconds * 1e6 / timedFrames : 0.0; }
+
 // Brings the window to the target scale with its F key, held over the first two passes.
 void reachTargetScale() {
     if (targetScale != 3 && swaps == 1) {
@@ -73,8 +104,10 @@ void steerRealPass() {
     if (swaps == warmUpSwaps) {
         measureStart = Clock::now();
         measureFrom = swaps;
+        startTimingFrames();
     } else if (swaps > warmUpSwaps && secondsSince(measureStart) >= measuredSeconds) {
         result = static_cast<double>(swaps - measureFrom) / secondsSince(measureStart);
+        timingFrames = false;
         stopRequested = 1;
     }
 }
@@ -119,7 +152,7 @@ void drawBareFrame(int scale, GLXDrawable drawable) {
     glPixelZoom(static_cast<GLfloat>(scale), static_cast<GLfloat>(scale));
     ++bareFrame[(bareFrames++ * 3) % sizeof bareFrame];
     glDrawPixels(320, 240, GL_RGB, GL_UNSIGNED_BYTE, bareFrame);
-    __real_glXSwapBuffers(x11::display, drawable);
+    timedSwap(x11::display, drawable);
 }
 
 // The program's own window and context, opened as the program opens them, then a bare loop.
@@ -136,10 +169,12 @@ double runBarePresent(int scale) {
     }
     long frames = 0;
     const Clock::time_point start = Clock::now();
+    startTimingFrames();
     while (secondsSince(start) < measuredSeconds) {
         drawBareFrame(scale, drawable);
         ++frames;
     }
+    timingFrames = false;
     const double framesPerSecond = static_cast<double>(frames) / secondsSince(start);
     closeGlWindow();
     return framesPerSecond;
@@ -241,10 +276,19 @@ double measureInThisProcess(const std::string& what, int scale) {
     return what == "bare-pass" ? runBarePresent(scale) : runBareRebuild(scale);
 }
 
-double measureInChild(const char* self, const std::string& what, int scale) {
+// What one child measured: its figure (frames a second, or milliseconds a rebuild), and for the
+// present loops the microseconds a frame between swaps and in the swap.
+struct Measurement {
+    double figure;
+    double between;
+    double inSwap;
+};
+
+Measurement measureInChild(const char* self, const std::string& what, int scale) {
     int pipeEnds[2];
+    Measurement measured = {0.0, 0.0, 0.0};
     if (pipe(pipeEnds) != 0) {
-        return 0.0;
+        return measured;
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -253,11 +297,14 @@ double measureInChild(const char* self, const std::string& what, int scale) {
         _exit(127);
     }
     close(pipeEnds[1]);
-    char text[64] = {};
+    char text[128] = {};
     const ssize_t length = read(pipeEnds[0], text, sizeof text - 1);
     close(pipeEnds[0]);
     waitpid(child, nullptr, 0);
-    return length > 0 ? std::atof(text) : 0.0;
+    if (length > 0 && std::sscanf(text, "%lf %lf %lf", &measured.figure, &measured.between, &measured.inSwap) < 1) {
+        measured.figure = 0.0;
+    }
+    return measured;
 }
 
 double median(std::vector<double> values) {
@@ -265,10 +312,27 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+std::vector<double> figures(const std::vector<Measurement>& samples, double Measurement::*field) {
+    std::vector<double> values;
+    for (const Measurement& sample : samples) {
+        values.push_back(sample.*field);
+    }
+    return values;
+}
+
+// The median of the rounds' ratios; a round whose floor measured nothing counts as 0.
+double medianRatio(const std::vector<Measurement>& program, const std::vector<Measurement>& floor) {
+    std::vector<double> ratios;
+    for (size_t round = 0; round < program.size(); ++round) {
+        ratios.push_back(floor[round].figure > 0.0 ? program[round].figure / floor[round].figure : 0.0);
+    }
+    return median(ratios);
+}
+
 }  // namespace
 
 extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    __real_glXSwapBuffers(display, drawable);
+    timedSwap(display, drawable);
     ++swaps;
     if (mode == Mode::realPass) {
         steerRealPass();
@@ -279,33 +343,42 @@ extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
 
 int main(int argc, char** argv) {
     if (argc == 3) {
-        std::printf("%.6f\n", measureInThisProcess(argv[1], std::atoi(argv[2])));
+        const double figure = measureInThisProcess(argv[1], std::atoi(argv[2]));
+        std::printf("%.6f %.3f %.3f\n", figure, microsecondsPerFrame(betweenSeconds), microsecondsPerFrame(inSwapSeconds));
         return 0;
     }
     const int scales[] = {1, 3, 5};
     const char* kinds[] = {"pass", "bare-pass", "rebuild", "bare-rebuild"};
     const int rounds = 5;
-    std::vector<double> samples[3][4];
+    std::vector<Measurement> samples[3][4];
     for (int round = 0; round < rounds; ++round) {
         for (int scale = 0; scale < 3; ++scale) {
-            for (int kind = 0; kind < 4; ++kind) {
-                samples[scale][kind].push_back(measureInChild(argv[0], kinds[kind], scales[scale]));
+            // Each pair in turn one way round and the other, so that neither side always comes first.
+            for (int pair = 0; pair < 4; pair += 2) {
+                const int first = pair + round % 2;
+                const int second = pair + 1 - round % 2;
+                samples[scale][first].push_back(measureInChild(argv[0], kinds[first], scales[scale]));
+                samples[scale][second].push_back(measureInChild(argv[0], kinds[second], scales[scale]));
             }
         }
     }
     for (int scale = 0; scale < 3; ++scale) {
-        const double pass = median(samples[scale][0]);
-        const double barePass = median(samples[scale][1]);
-        std::printf("scale %d: real pass %.0f frames/s, bare loop %.0f frames/s\n", scales[scale], pass, barePass);
-        std::printf("present-vs-bare ratio at scale %d: %.2f\n", scales[scale], barePass > 0 ? pass / barePass : 0.0);
+        const std::vector<Measurement>& pass = samples[scale][0];
+        const std::vector<Measurement>& bare = samples[scale][1];
+        std::printf("scale %d: real pass %.0f frames/s, bare loop %.0f frames/s\n", scales[scale],
+                    median(figures(pass, &Measurement::figure)), median(figures(bare, &Measurement::figure)));
+        std::printf("scale %d: between swaps %.0f us a frame (bare loop %.0f us), in the swap %.0f us (bare loop %.0f us)\n",
+                    scales[scale], median(figures(pass, &Measurement::between)),
+                    median(figures(bare, &Measurement::between)), median(figures(pass, &Measurement::inSwap)),
+                    median(figures(bare, &Measurement::inSwap)));
+        std::printf("present-vs-bare ratio at scale %d: %.2f\n", scales[scale], medianRatio(pass, bare));
     }
     for (int scale = 0; scale < 3; ++scale) {
-        const double rebuild = median(samples[scale][2]);
-        const double bareRebuild = median(samples[scale][3]);
-        std::printf("scale %d: F-key rebuild %.2f ms, bare destroy-and-create %.2f ms\n", scales[scale], rebuild,
-                    bareRebuild);
-        std::printf("rebuild-vs-bare ratio at scale %d: %.2f\n", scales[scale],
-                    bareRebuild > 0 ? rebuild / bareRebuild : 0.0);
+        const std::vector<Measurement>& rebuild = samples[scale][2];
+        const std::vector<Measurement>& bare = samples[scale][3];
+        std::printf("scale %d: F-key rebuild %.2f ms, bare destroy-and-create %.2f ms\n", scales[scale],
+                    median(figures(rebuild, &Measurement::figure)), median(figures(bare, &Measurement::figure)));
+        std::printf("rebuild-vs-bare ratio at scale %d: %.2f\n", scales[scale], medianRatio(rebuild, bare));
     }
     return 0;
 }

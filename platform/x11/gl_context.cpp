@@ -4,6 +4,7 @@
 // configs that draw to windows in RGBA. X fixes a window's visual when it is created, so
 // SetPixelFormat re-creates the still unmapped X window with the config's visual.
 #include <GL/glx.h>
+#include <malloc.h>
 
 #include <map>
 #include <tuple>
@@ -14,6 +15,15 @@
 namespace x11 {
 
 namespace {
+
+// Mesa's software rasterizer frees and takes again a few hundred kilobytes in every glDrawPixels.
+// With glibc's adaptive thresholds the freed top of the heap goes back to the system and is
+// faulted in again on the next frame (some twenty page faults, about 0.07 ms a frame) for as long
+// as the process's first context lives. Fixed thresholds keep that memory in the heap for reuse.
+void keepFreedMemoryInTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 struct PixelFormat {
     GLXFBConfig config;
@@ -205,6 +215,7 @@ HGLRC WINAPI wglCreateContext(HDC deviceContext) {
     if (window == nullptr || window->pixelFormat == 0) {
         return nullptr;
     }
+    x11::keepFreedMemoryInTheHeap();
     const unsigned long firstSerial = x11::beginErrorTrap();
     const GLXContext context = glXCreateNewContext(x11::display, x11::pixelFormats[window->pixelFormat - 1].config,
                                                    GLX_RGBA_TYPE, nullptr, True);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "scene/rotation.h"
 
@@ -118,6 +120,78 @@ TEST(RotateVertex, NothingCarriesOverBetweenCalls) {
 TEST(RotateVertex, NotANumberGivesNotANumber) {
     rotateVertex(nan, 1, 1, 0, 0, 0);
     EXPECT_TRUE(std::isnan(rotationScratch.x));
+}
+
+// ---- rotateBatch against rotateVertex, every field to the bit ------------------------------------
+
+bool sameBits(const RotationScratch& a, const RotationScratch& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every field the same bits, except that a NaN matches any NaN: the compiler keeps neither the
+// sign nor the payload of a NaN (it folds |x| * |x| into x * x, and orders the operands of a
+// product as it likes), and no operation here turns a NaN back into a number.
+bool sameFields(const RotationScratch& a, const RotationScratch& b) {
+    float fieldsA[11], fieldsB[11];
+    static_assert(sizeof fieldsA == sizeof a, "the record is eleven floats");
+    std::memcpy(fieldsA, &a, sizeof a);
+    std::memcpy(fieldsB, &b, sizeof b);
+    for (int field = 0; field < 11; ++field) {
+        const bool bothNan = std::isnan(fieldsA[field]) && std::isnan(fieldsB[field]);
+        if (!bothNan && std::memcmp(&fieldsA[field], &fieldsB[field], sizeof(float)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A float for the random cases: mostly the scene's kind of values, often edge values, sometimes any
+// bit pattern at all (NaNs with payloads, infinities, subnormals, huge values).
+float randomFloat(std::mt19937& generator) {
+    const float inf = std::numeric_limits<float>::infinity();
+    static const float edges[] = {0.0f,   -0.0f,  nan,   -nan,  inf,    -inf,    1e-40f, -1e-40f, 0.00003f,
+                                  -0.00003f, 1e30f, -1e30f, 50.0f, -50.0f, 360.0f, 1000.0f, -1000.0f};
+    switch (generator() % 4) {
+        case 0: {
+            const uint32_t bits = static_cast<uint32_t>(generator());
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        case 1:
+            return edges[generator() % (sizeof edges / sizeof edges[0])];
+        default:
+            return std::uniform_real_distribution<float>(-300.0f, 300.0f)(generator);
+    }
+}
+
+// Each record of a batch of `count` random points gets all eleven fields as rotateVertex leaves
+// them in rotationScratch, whatever the scratch held before.
+void expectBatchMatchesRotateVertex(std::mt19937& generator, int count) {
+    const float column = randomFloat(generator), row = randomFloat(generator), spin = randomFloat(generator);
+    std::vector<RotationScratch> batch(count), expected(count);
+    for (int k = 0; k < count; ++k) {
+        const uint32_t garbage = static_cast<uint32_t>(generator());
+        std::memset(&batch[k], static_cast<int>(garbage & 0xff), sizeof batch[k]);
+        batch[k].x = randomFloat(generator);
+        batch[k].y = randomFloat(generator);
+        batch[k].z = randomFloat(generator);
+        rotateVertex(batch[k].x, batch[k].y, batch[k].z, column, row, spin);
+        expected[k] = rotationScratch;
+    }
+    const RotationScratch untouched = rotationScratch;
+    rotateBatch(batch.data(), count, column, row, spin);
+    for (int k = 0; k < count; ++k) {
+        ASSERT_TRUE(sameFields(batch[k], expected[k]))
+            << "record " << k << " of " << count << ": (" << expected[k].x << ", " << expected[k].y << ", "
+            << expected[k].z << ") expected, (" << batch[k].x << ", " << batch[k].y << ", " << batch[k].z << ")";
+    }
+    EXPECT_TRUE(sameBits(rotationScratch, untouched));
+}
+
+TEST(RotateBatch, RandomPointsAndAnglesMatchRotateVertexToTheBit) {
+    std::mt19937 generator(20261222);
+    for (int round = 0; round < 4000; ++round) {
+        expectBatchMatchesRotateVertex(generator, 1 + round % 9);
+    }
 }
 
 }  // namespace

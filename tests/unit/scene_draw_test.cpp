@@ -6,6 +6,7 @@
 
 #include "buffers.h"
 #include "reference_scene.h"
+#include "scene/rotation.h"
 #include "scene/scene_draw.h"
 #include "scene/vertex_table.h"
 
@@ -120,6 +121,21 @@ TEST_F(SceneDrawTest, ClampedProjectionsDoNotOverflowTheCentreSum) {
     EXPECT_TRUE(litPixels().empty());
 }
 
+// The 308 drawn records in the order cube, inner cloud, outer cloud.
+std::vector<Vertex*> drawnRecords() {
+    std::vector<Vertex*> records;
+    for (int slot = 0; slot < 8; ++slot) {
+        records.push_back(&vertexAt(0, slot));
+    }
+    for (int object = 10; object <= 109; ++object) {
+        records.push_back(&vertexAt(object, 0));
+    }
+    for (int object = 200; object <= 399; ++object) {
+        records.push_back(&vertexAt(object, 0));
+    }
+    return records;
+}
+
 TEST(SceneTransform, FirstPassCubeCorners) {
     takeBuffersAndClear();
     initCubeCorners();
@@ -167,20 +183,11 @@ TEST(SceneTransform, LeavesUnusedRecordsAlone) {
 }
 
 TEST(SceneTransform, EveryDrawnVertexMatchesTheReferenceToTheBit) {
-    // The reference lists the 308 drawn records in the order cube, inner cloud, outer cloud.
+    // The reference lists the drawn records in the same order.
     takeBuffersAndClear();
     initCubeCorners();
     fillStarClouds();
-    std::vector<Vertex*> records;
-    for (int slot = 0; slot < 8; ++slot) {
-        records.push_back(&vertexAt(0, slot));
-    }
-    for (int object = 10; object <= 109; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    for (int object = 200; object <= 399; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
+    const std::vector<Vertex*> records = drawnRecords();
     const std::vector<reference::Point> model = reference::referenceModel();
     ASSERT_EQ(model.size(), records.size());
     const ViewAngles angleSets[] = {{0, 0, 1}, {180, 180, 1}, {358.875f, 360, 0}, {3.37500024f, 1.50000012f, 360},
@@ -198,6 +205,34 @@ TEST(SceneTransform, EveryDrawnVertexMatchesTheReferenceToTheBit) {
                 EXPECT_EQ(v.projectedColumn, reference::projectedColumn(p)) << i;
                 EXPECT_EQ(v.projectedRow, reference::projectedRow(p)) << i;
             }
+        }
+    }
+}
+
+TEST(SceneTransform, EveryDrawnVertexIsWhatRotateVertexGivesAtEveryViewAngle) {
+    // The view angles the pointer and the spin can take, and some no pass reaches.
+    takeBuffersAndClear();
+    initCubeCorners();
+    fillStarClouds();
+    std::vector<ViewAngles> angleSets = {{-7.5f, 1e4f, 123}, {1e7f, -1e7f, 0.5f}, {-0.0f, 0.0f, -0.0f}};
+    for (int column = 0; column < 320; column += 29) {
+        for (int row = 0; row < 240; row += 23) {
+            for (int spin = 0; spin <= 360; spin += 13) {
+                angleSets.push_back({static_cast<float>(column) / 320.0f * 360.0f,
+                                     static_cast<float>(row) / 240.0f * 360.0f, static_cast<float>(spin)});
+            }
+        }
+    }
+    const std::vector<Vertex*> records = drawnRecords();
+    for (const ViewAngles& angles : angleSets) {
+        viewAngles = angles;
+        transformScene();
+        for (const Vertex* v : records) {
+            rotateVertex(v->modelX, v->modelY, v->modelZ, angles.columnAngle, angles.rowAngle, angles.spinAngle);
+            const float expected[3] = {rotationScratch.x, rotationScratch.y, rotationScratch.z};
+            ASSERT_EQ(std::memcmp(&v->rotatedX, expected, sizeof expected), 0)
+                << "record " << v - VertexTable << " at " << angles.columnAngle << ", " << angles.rowAngle << ", "
+                << angles.spinAngle;
         }
     }
 }
