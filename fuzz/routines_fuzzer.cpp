@@ -3,6 +3,7 @@
 // any int. Results must be bit-equal (any NaN matching any NaN), or the routine's documented
 // saturation of values without an int value. Each target is built from this file with
 // FUZZED_ROUTINE naming the check it runs; the other checks stay unused there.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -63,6 +64,38 @@ int32_t saturated(float value, int32_t nanValue, int32_t low, int32_t high) {
     return truncated < low ? low : truncated;
 }
 
+// The batched rotation against rotateVertex, its definition: a batch of 1 to 2 * rotationBatchSize
+// records (so that one batch is split), the first at the point just checked, the rest read on.
+[[maybe_unused]] void checkRotationBatch(ByteReader& in, float x, float y, float z, float column, float row,
+                                         float spin) {
+    RotationScratch batch[2 * rotationBatchSize] = {};
+    const int count = 1 + next8(in) % (2 * rotationBatchSize);
+    batch[0].x = x;
+    batch[0].y = y;
+    batch[0].z = z;
+    for (int k = 1; k < count; ++k) {
+        batch[k].x = nextFloat(in);
+        batch[k].y = nextFloat(in);
+        batch[k].z = nextFloat(in);
+    }
+    RotationScratch points[2 * rotationBatchSize];
+    std::copy(batch, batch + count, points);
+    rotateBatch(batch, count, column, row, spin);
+    for (int k = 0; k < count; ++k) {
+        rotateVertex(points[k].x, points[k].y, points[k].z, column, row, spin);
+        const RotationScratch& got = batch[k];
+        const RotationScratch& want = rotationScratch;
+        if (!sameFloat(got.x, want.x) || !sameFloat(got.y, want.y) || !sameFloat(got.z, want.z) ||
+            !sameFloat(got.angleXY, want.angleXY) || !sameFloat(got.angleXZ, want.angleXZ) ||
+            !sameFloat(got.angleYZ, want.angleYZ)) {
+            mismatch("rotateBatch", "record " + std::to_string(k) + " of " + std::to_string(count) + " at " +
+                                        floats({points[k].x, points[k].y, points[k].z, column, row, spin}) +
+                                        " gives " + floats({got.x, got.y, got.z}) + ", not " +
+                                        floats({want.x, want.y, want.z}));
+        }
+    }
+}
+
 [[maybe_unused]] void checkRotation(ByteReader& in) {
     const float x = nextFloat(in), y = nextFloat(in), z = nextFloat(in);
     const float column = nextFloat(in), row = nextFloat(in), spin = nextFloat(in);
@@ -74,6 +107,7 @@ int32_t saturated(float value, int32_t nanValue, int32_t low, int32_t high) {
                                      floats({rotationScratch.x, rotationScratch.y, rotationScratch.z}) + ", not " +
                                      floats({expected.x, expected.y, expected.z}));
     }
+    checkRotationBatch(in, x, y, z, column, row, spin);
 }
 
 // Record object 3, slot 7: one the scene never uses.
