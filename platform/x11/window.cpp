@@ -104,7 +104,7 @@ bool rootPositionOf(const WindowRecord& window, int* x, int* y) {
 
 void notePlacement(WindowRecord& window, int x, int y, int width, int height) {
     const RECT previous = window.rect;
-    window.rect = RECT{platformX(x), platformY(y), platformX(x) + width, platformY(y) + height};
+    window.rect = window_rect::at(platformX(x), platformY(y), width, height);
     const bool sized = (previous.right - previous.left) != width || (previous.bottom - previous.top) != height;
     const bool moved = previous.left != window.rect.left || previous.top != window.rect.top;
     if (sized) {
