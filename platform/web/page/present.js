@@ -133,7 +133,7 @@ var tarnivePresent = (function () {
     quad[12] = right;
     quad[9] = top;
     quad[13] = top;
-    gl.bufferSubData(gl.ARRAY_BUFFER, 0, context.quad);
+    gl.bufferSubData(gl.ARRAY_BUFFER, 0, quad);
     if (step.depthTest) {
       gl.enable(gl.DEPTH_TEST);
       gl.depthFunc(step.depthFunc);
