@@ -44,7 +44,19 @@ static GlContext* contextOf(HGLRC context) {
     return record.alive ? &record : nullptr;
 }
 
-GlState* currentGlState() { return currentContext == 0 ? nullptr : &contexts[static_cast<size_t>(currentContext - 1)].state; }
+static GlContext* currentRecord() {
+    return currentContext == 0 ? nullptr : &contexts[static_cast<size_t>(currentContext - 1)];
+}
+
+static void releaseCurrent() {
+    currentContext = 0;
+    currentDrawable = 0;
+}
+
+GlState* currentGlState() {
+    GlContext* record = currentRecord();
+    return record == nullptr ? nullptr : &record->state;
+}
 
 int currentCanvas() {
     return (currentContext != 0 && liveWindow(windowHandleOf(currentDrawable)) != nullptr) ? currentDrawable : 0;
@@ -128,8 +140,7 @@ BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
         return FALSE;
     }
     if (context == nullptr) {
-        currentContext = 0;
-        currentDrawable = 0;
+        releaseCurrent();
         return TRUE;
     }
     int number = 0;
@@ -152,9 +163,8 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
         return FALSE;
     }
     // A context still current is released first.
-    if (currentContext != 0 && record == &contexts[static_cast<size_t>(currentContext - 1)]) {
-        currentContext = 0;
-        currentDrawable = 0;
+    if (record == currentRecord()) {
+        releaseCurrent();
     }
     record->alive = false;
     return TRUE;

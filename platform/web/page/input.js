@@ -3,7 +3,9 @@
 // hidden, so that no key sticks. A touch or pen contact moves the pointer and is no button.
 var tarniveInput = (function () {
   var down = new Uint8Array(256);
-  var pointer = null;  // viewport pixels; null until the page has seen the pointer
+  var pointerSeen = false;
+  var pointerX = 0;  // viewport pixels, where the page last saw the pointer
+  var pointerY = 0;
   var running = true;  // once the demo has ended, the browser's keys and menu are its own again
 
   var namedKeys = {
@@ -42,7 +44,9 @@ var tarniveInput = (function () {
   }
 
   function onPointer(event) {
-    pointer = { x: Math.floor(event.clientX), y: Math.floor(event.clientY) };
+    pointerSeen = true;
+    pointerX = Math.floor(event.clientX);
+    pointerY = Math.floor(event.clientY);
     if (event.pointerType === 'mouse') {
       // The held buttons as a whole: a second button pressed while one is held comes as a move.
       down[0x01] = event.buttons & 1 ? 1 : 0;
@@ -77,8 +81,8 @@ var tarniveInput = (function () {
   return {
     keyDown: function (virtualKey) { return down[virtualKey]; },
     // Before the first pointer event the pointer stands at the viewport's centre.
-    pointerX: function () { return pointer ? pointer.x : Math.floor(tarniveStage.viewportWidth() / 2); },
-    pointerY: function () { return pointer ? pointer.y : Math.floor(tarniveStage.viewportHeight() / 2); },
+    pointerX: function () { return pointerSeen ? pointerX : Math.floor(tarniveStage.viewportWidth() / 2); },
+    pointerY: function () { return pointerSeen ? pointerY : Math.floor(tarniveStage.viewportHeight() / 2); },
     showCursor: function (visible) { document.documentElement.style.cursor = visible ? '' : 'none'; },
     stop: function () {
       running = false;

@@ -42,7 +42,37 @@ var tarnivePresent = (function () {
     gl.uniform1i(gl.getUniformLocation(program, 'pixels'), 0);
     // The transferred rows are padded to 4 bytes, as GL's default unpack alignment has them.
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
-    return { gl: gl, textures: [], quad: new Float32Array(16), doubleBuffered: false, frame: [] };
+    // Two triangles as a strip: x, y in clip space, then the texture coordinate; a transfer sets
+    // only the right and top edges.
+    var quad = new Float32Array([-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1]);
+    // The frame's steps are records kept from frame to frame, so that a frame allocates nothing.
+    return {
+      gl: gl, textures: [], quad: quad, doubleBuffered: false, steps: [blankStep()], stepCount: 0, drawCount: 0
+    };
+  }
+
+  function blankStep() {
+    return {
+      clear: false, mask: 0, colour: [0, 0, 0, 0], depth: 0, texture: null, width: 0, height: 0, zoomX: 0,
+      zoomY: 0, depthTest: 0, depthFunc: 0
+    };
+  }
+
+  // The record for the next step: the frame's next one when double-buffered, else the one scratch
+  // record, which is drawn at once.
+  function nextStep(context) {
+    if (!context.doubleBuffered) {
+      return context.steps[0];
+    }
+    if (context.stepCount === context.steps.length) {
+      context.steps.push(blankStep());
+    }
+    return context.steps[context.stepCount++];
+  }
+
+  function forgetFrame(context) {
+    context.stepCount = 0;
+    context.drawCount = 0;
   }
 
   function nearestTexture(gl) {
@@ -52,20 +82,29 @@ var tarnivePresent = (function () {
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    return { texture: texture, width: 0, height: 0 };
+    return { texture: texture, width: 0, height: 0, bytes: null };
+  }
+
+  // A view of the transferred bytes, made again only when they move or the module's memory grows
+  // (grown memory is a new buffer).
+  function pixelView(held, pixels, length) {
+    var bytes = held.bytes;
+    if (bytes === null || bytes.buffer !== HEAPU8.buffer || bytes.byteOffset !== pixels || bytes.length !== length) {
+      held.bytes = HEAPU8.subarray(pixels, pixels + length);
+    }
+    return held.bytes;
   }
 
   // The transferred pixels, copied now into the frame's next texture (one for each transfer).
   function takePixels(context, pixels, width, height, rowBytes) {
     var gl = context.gl;
-    var index = context.doubleBuffered ? context.frame.filter(function (step) { return step.draw; }).length : 0;
+    var index = context.doubleBuffered ? context.drawCount++ : 0;
     if (index === context.textures.length) {
       context.textures.push(nearestTexture(gl));
     }
     var held = context.textures[index];
     gl.bindTexture(gl.TEXTURE_2D, held.texture);
-    // A fresh view each time: the module's memory may have grown since the last call.
-    var bytes = HEAPU8.subarray(pixels, pixels + rowBytes * (height - 1) + width * 3);
+    var bytes = pixelView(held, pixels, rowBytes * (height - 1) + width * 3);
     if (held.width !== width || held.height !== height) {
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, width, height, 0, gl.RGB, gl.UNSIGNED_BYTE, bytes);
       held.width = width;
@@ -89,9 +128,12 @@ var tarnivePresent = (function () {
     gl.viewport(0, 0, canvasWidth, canvasHeight);
     var right = -1 + 2 * (step.width * step.zoomX) / canvasWidth;
     var top = -1 + 2 * (step.height * step.zoomY) / canvasHeight;
-    // Two triangles as a strip: x, y in clip space, then the texture coordinate.
-    context.quad.set([-1, -1, 0, 0, right, -1, 1, 0, -1, top, 0, 1, right, top, 1, 1]);
-    gl.bufferSubData(gl.ARRAY_BUFFER, 0, context.quad);
+    var quad = context.quad;
+    quad[4] = right;
+    quad[12] = right;
+    quad[9] = top;
+    quad[13] = top;
+    gl.bufferSubData(gl.ARRAY_BUFFER, 0, quad);
     if (step.depthTest) {
       gl.enable(gl.DEPTH_TEST);
       gl.depthFunc(step.depthFunc);
@@ -103,9 +145,7 @@ var tarnivePresent = (function () {
   }
 
   function perform(context, step) {
-    if (context.doubleBuffered) {
-      context.frame.push(step);
-    } else {
+    if (!context.doubleBuffered) {
       run(context, step);
     }
   }
@@ -136,19 +176,34 @@ var tarnivePresent = (function () {
       var colourAndDepth = 0x4000 | 0x0100;
       // A clear of both buffers leaves nothing of what was drawn before it in the frame.
       if ((mask & colourAndDepth) === colourAndDepth) {
-        context.frame.length = 0;
+        forgetFrame(context);
       }
-      perform(context, { clear: true, mask: mask, colour: [red, green, blue, alpha], depth: depth });
+      var step = nextStep(context);
+      step.clear = true;
+      step.mask = mask;
+      step.colour[0] = red;
+      step.colour[1] = green;
+      step.colour[2] = blue;
+      step.colour[3] = alpha;
+      step.depth = depth;
+      perform(context, step);
     },
     drawPixels: function (number, pixels, width, height, rowBytes, zoomX, zoomY, depthTest, depthFunc) {
       var context = contexts[number];
       if (!context) {
         return;
       }
-      perform(context, {
-        draw: true, texture: takePixels(context, pixels, width, height, rowBytes), width: width, height: height,
-        zoomX: zoomX, zoomY: zoomY, depthTest: depthTest, depthFunc: depthFunc
-      });
+      var texture = takePixels(context, pixels, width, height, rowBytes);
+      var step = nextStep(context);
+      step.clear = false;
+      step.texture = texture;
+      step.width = width;
+      step.height = height;
+      step.zoomX = zoomX;
+      step.zoomY = zoomY;
+      step.depthTest = depthTest;
+      step.depthFunc = depthFunc;
+      perform(context, step);
     },
     // The swap: the frame drawn on the canvas, which the page shows once the program yields.
     present: function (number) {
@@ -156,8 +211,10 @@ var tarnivePresent = (function () {
       if (!context) {
         return;
       }
-      context.frame.forEach(function (step) { run(context, step); });
-      context.frame.length = 0;
+      for (var index = 0; index < context.stepCount; ++index) {
+        run(context, context.steps[index]);
+      }
+      forgetFrame(context);
     },
     // Gives the canvas's WebGL context back at once: a browser keeps only a few alive.
     release: function (number) {
