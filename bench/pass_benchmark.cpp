@@ -15,6 +15,7 @@
 #include "raster/text.h"
 #include "scene/scene_draw.h"
 #include "scene/vertex_table.h"
+#include "tests/unit/drawn_records.h"
 
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
@@ -99,20 +100,6 @@ void recordTurn(std::vector<PlaneCalls>& pass, float& a, float& b, float p, floa
     pass.push_back(calls);
     a = static_cast<float>(std::sin(t)) * radius;
     b = static_cast<float>(std::cos(t)) * radius;
-}
-
-std::vector<Vertex*> drawnRecords() {
-    std::vector<Vertex*> records;
-    for (int slot = 0; slot < 8; ++slot) {
-        records.push_back(&vertexAt(0, slot));
-    }
-    for (int object = 10; object <= 109; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    for (int object = 200; object <= 399; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    return records;
 }
 
 // Runs one program pass, records its inputs alongside, and checks that the recording reached the

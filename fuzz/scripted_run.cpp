@@ -13,6 +13,7 @@
 #include "scene/rotation.h"
 #include "scene/scene_draw.h"
 #include "scene/vertex_table.h"
+#include "tools/capture_options.h"
 
 namespace {
 
@@ -219,20 +220,6 @@ uint64_t hashOfShownImage() {
     return hash;
 }
 
-const char* keyName(int virtualKey) {
-    switch (virtualKey) {
-        case VK_F1: return "F1";
-        case VK_F2: return "F2";
-        case VK_F3: return "F3";
-        case VK_F4: return "F4";
-        case VK_F5: return "F5";
-        case 'M': return "M";
-        case VK_LBUTTON: return "LBUTTON";
-        case VK_RBUTTON: return "RBUTTON";
-        default: return "ESC";
-    }
-}
-
 }  // namespace
 
 ScriptedRun decodeRun(const uint8_t* data, size_t size) {
@@ -266,8 +253,8 @@ std::string describeRun(const ScriptedRun& run) {
                    std::to_string(move.fromPass);
     }
     for (const KeyHold& hold : run.keys) {
-        options += std::string(" --key ") + keyName(hold.virtualKey) + "@" + std::to_string(hold.fromPass) + "-" +
-                   std::to_string(hold.toPass);
+        options += std::string(" --key ") + captureKeyName(hold.virtualKey) + "@" + std::to_string(hold.fromPass) +
+                   "-" + std::to_string(hold.toPass);
     }
     for (const FailingCall& failure : run.failures) {
         options += std::string(" --fail ") + sim::operationName(failure.operation) + "@" +

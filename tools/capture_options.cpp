@@ -72,12 +72,13 @@ bool parsePointer(const std::string& text, CaptureOptions* options) {
     return true;
 }
 
+const struct {
+    const char* name;
+    int virtualKey;
+} keys[] = {{"ESC", VK_ESCAPE}, {"F1", VK_F1}, {"F2", VK_F2},           {"F3", VK_F3},          {"F4", VK_F4},
+            {"F5", VK_F5},      {"M", 'M'},    {"LBUTTON", VK_LBUTTON}, {"RBUTTON", VK_RBUTTON}};
+
 int virtualKeyNamed(const std::string& name) {
-    static const struct {
-        const char* name;
-        int virtualKey;
-    } keys[] = {{"ESC", VK_ESCAPE}, {"F1", VK_F1}, {"F2", VK_F2},           {"F3", VK_F3},          {"F4", VK_F4},
-                {"F5", VK_F5},      {"M", 'M'},    {"LBUTTON", VK_LBUTTON}, {"RBUTTON", VK_RBUTTON}};
     for (const auto& key : keys) {
         if (name == key.name) {
             return key.virtualKey;
@@ -177,4 +178,13 @@ int parseCaptureOptions(int argc, char** argv, CaptureOptions* options) {
         }
     }
     return captureParsed;
+}
+
+const char* captureKeyName(int virtualKey) {
+    for (const auto& key : keys) {
+        if (virtualKey == key.virtualKey) {
+            return key.name;
+        }
+    }
+    return nullptr;
 }

@@ -44,3 +44,5 @@ int parseCaptureOptions(int argc, char** argv, CaptureOptions* options);
 // captureParsed, captureHelp (--help or -h), or captureUsageError once the reason and the usage
 // are on standard error. The paths point into argv.
 void printCaptureUsage(FILE* out);
+const char* captureKeyName(int virtualKey);
+// The name --key takes for the key, or null for a key it does not take.

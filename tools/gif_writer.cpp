@@ -4,11 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "tools/output_file.h"
 
+// A frame's own colours are looked up in a table of twice the most it may hold (256, and the one
+// that shows it does not fit), so that every lookup finds its colour or an empty slot.
+constexpr int paletteSlots = 512;
+
+struct PaletteSlot {
+    uint32_t colour;
+    int index;  // in the frame's colours, -1 for an empty slot
+};
+
+// The frame's indices, colours and lookup table are kept between frames, so that a frame allocates
+// only what giflib takes for its colour map.
 struct GifWriter {
     GifFileType* file;
     OutputFile* output;
@@ -17,6 +27,8 @@ struct GifWriter {
     int height;
     bool failed;
     std::vector<GifPixelType> indices;
+    std::vector<uint32_t> colours;
+    PaletteSlot palette[paletteSlots];
 };
 
 namespace {
@@ -25,24 +37,34 @@ uint32_t packed(const unsigned char* pixel) {
     return (static_cast<uint32_t>(pixel[0]) << 16) | (static_cast<uint32_t>(pixel[1]) << 8) | pixel[2];
 }
 
+// The colour's index in the frame's colours; a new colour is added at their end.
+int paletteEntry(PaletteSlot* palette, std::vector<uint32_t>& colours, uint32_t colour) {
+    int at = static_cast<int>((colour * 2654435761u) >> 23);
+    while (palette[at].index >= 0 && palette[at].colour != colour) {
+        at = (at + 1) % paletteSlots;
+    }
+    if (palette[at].index < 0) {
+        palette[at] = PaletteSlot{colour, static_cast<int>(colours.size())};
+        colours.push_back(colour);
+    }
+    return palette[at].index;
+}
+
 // The frame's own colours when there are at most 256 of them (the demo has a handful), else a
 // fixed 6x7x6 colour cube with each pixel taken to its cell.
-ColorMapObject* indexFrame(const unsigned char* rgb, int stride, int width, int height,
-                           std::vector<GifPixelType>& indices) {
-    std::unordered_map<uint32_t, int> palette;
-    std::vector<uint32_t> colours;
+ColorMapObject* indexFrame(GifWriter* writer, const unsigned char* rgb, int stride, int width, int height) {
+    std::vector<GifPixelType>& indices = writer->indices;
+    std::vector<uint32_t>& colours = writer->colours;
+    std::fill(writer->palette, writer->palette + paletteSlots, PaletteSlot{0, -1});
+    colours.clear();
     indices.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     bool fits = true;
     for (int y = 0; y < height && fits; ++y) {
         for (int x = 0; x < width && fits; ++x) {
             const uint32_t colour = packed(rgb + (static_cast<size_t>(y) * stride + x) * 3);
-            auto entry = palette.find(colour);
-            if (entry == palette.end()) {
-                fits = colours.size() < 256;
-                entry = palette.emplace(colour, static_cast<int>(colours.size())).first;
-                colours.push_back(colour);
-            }
-            indices[static_cast<size_t>(y) * width + x] = static_cast<GifPixelType>(entry->second);
+            const int entry = paletteEntry(writer->palette, colours, colour);
+            fits = colours.size() <= 256;
+            indices[static_cast<size_t>(y) * width + x] = static_cast<GifPixelType>(entry);
         }
     }
     if (!fits) {
@@ -104,7 +126,7 @@ void noteGifError(GifWriter* writer, int error) {
 }  // namespace
 
 GifWriter* openGif(OutputFile* output, int delayCentiseconds) {
-    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, false, {}};
+    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, false, {}, {}, {}};
     int error = 0;
     writer->file = EGifOpen(writer, writeToOutput, &error);
     if (writer->file == nullptr) {
@@ -125,7 +147,7 @@ bool addGifFrame(GifWriter* writer, const unsigned char* rgbTopFirst, int width,
     }
     const int shownWidth = std::min(width, writer->width);
     const int shownHeight = std::min(height, writer->height);
-    ColorMapObject* map = indexFrame(rgbTopFirst, width, shownWidth, shownHeight, writer->indices);
+    ColorMapObject* map = indexFrame(writer, rgbTopFirst, width, shownWidth, shownHeight);
     GraphicsControlBlock timing = {DISPOSAL_UNSPECIFIED, false, writer->delay, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&timing, extension);

@@ -17,6 +17,7 @@ static int boxOutError = 0;
 void sim::resetMessageBoxes() {
     boxes.clear();
     boxOut = stdout;
+    boxOutError = 0;
 }
 
 void sim::setMessageBoxOutput(FILE* out) { boxOut = out; }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fuzz/scripted_run.h"
+#include "platform/sim/sim_control.h"
+#include "platform/win32.h"
 #include "tests/scenario/harness.h"
 
 namespace {
@@ -80,6 +82,19 @@ TEST(ScriptedRuns, ARunAfterOthersInOneProcessIsTheRunOfAFreshProcess) {
         EXPECT_EQ(after.value("outcome"), fresh.value("outcome")) << last;
         EXPECT_NE(fresh.value("outcome"), "") << last;
     }
+}
+
+TEST(ScriptedRuns, AResetForgetsABoxLineThatCouldNotBeWritten) {
+    // A stream opened for reading refuses the line, as a full disk or a closed pipe would.
+    FILE* refusing = std::fopen("/dev/null", "r");
+    ASSERT_NE(refusing, nullptr);
+    sim::resetDesktop();
+    sim::setMessageBoxOutput(refusing);
+    MessageBoxA(nullptr, "Text", "CAPTION", MB_OK);
+    EXPECT_NE(sim::messageBoxOutputError(), 0);
+    sim::resetDesktop();
+    EXPECT_EQ(sim::messageBoxOutputError(), 0);
+    std::fclose(refusing);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "buffers.h"
+#include "drawn_records.h"
 #include "reference_scene.h"
 #include "scene/rotation.h"
 #include "scene/scene_draw.h"
@@ -119,21 +120,6 @@ TEST_F(SceneDrawTest, ClampedProjectionsDoNotOverflowTheCentreSum) {
     vertexAt(200, 0).projectedRow = INT32_MIN;
     drawScene();
     EXPECT_TRUE(litPixels().empty());
-}
-
-// The 308 drawn records in the order cube, inner cloud, outer cloud.
-std::vector<Vertex*> drawnRecords() {
-    std::vector<Vertex*> records;
-    for (int slot = 0; slot < 8; ++slot) {
-        records.push_back(&vertexAt(0, slot));
-    }
-    for (int object = 10; object <= 109; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    for (int object = 200; object <= 399; ++object) {
-        records.push_back(&vertexAt(object, 0));
-    }
-    return records;
 }
 
 TEST(SceneTransform, FirstPassCubeCorners) {
