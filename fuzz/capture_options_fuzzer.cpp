@@ -18,7 +18,7 @@ namespace {
     std::abort();
 }
 
-bool isPass(int pass) { return pass >= 1 && pass <= INT_MAX - 1; }
+bool isPass(int pass) { return pass >= 1 && pass <= captureLastPass; }
 
 bool isHeldKey(int virtualKey) {
     for (int key : {VK_ESCAPE, VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, static_cast<int>('M'), VK_LBUTTON, VK_RBUTTON}) {

@@ -107,12 +107,12 @@ int main(int argc, char** argv) {
     CaptureOptions options;
     std::string error;
     const int parsed = parseCaptureOptions(argc, argv, &options, &error);
-    if (parsed == captureHelp || parsed == captureVersion) {
-        if (parsed == captureHelp) {
-            printCaptureHelp(stdout);
-        } else {
-            std::puts("tarnive-capture " TARNIVE_VERSION);
-        }
+    if (parsed == captureHelp) {
+        printCaptureHelp(stdout);
+        return finishStandardOutput() ? 0 : 1;
+    }
+    if (parsed == captureVersion) {
+        std::puts("tarnive-capture " TARNIVE_VERSION);
         return finishStandardOutput() ? 0 : 1;
     }
     if (parsed != captureParsed) {

@@ -155,7 +155,8 @@ std::string readKey(const std::string& text, CaptureOptions* options) {
         reason = readPass(passes.substr(dash + 1), "last pass", &hold.toPass);
     }
     if (reason.empty() && hold.toPass < hold.fromPass) {
-        reason = "last pass " + std::to_string(hold.toPass) + " comes before first pass " + std::to_string(hold.fromPass);
+        reason = "last pass " + std::to_string(hold.toPass) + " comes before first pass " +
+                 std::to_string(hold.fromPass);
     }
     if (reason.empty()) {
         options->keyHolds.push_back(hold);

@@ -49,7 +49,10 @@ std::string parsed(const std::string& arguments) {
     const struct {
         const char* name;
         const char* path;
-    } paths[] = {{"png", options.pngPath}, {"gif", options.gifPath}, {"raw", options.rawPath}, {"frames", options.framesPath}};
+    } paths[] = {{"png", options.pngPath},
+                 {"gif", options.gifPath},
+                 {"raw", options.rawPath},
+                 {"frames", options.framesPath}};
     for (const auto& path : paths) {
         if (path.path != nullptr) {
             out << " " << path.name << " " << path.path;
@@ -85,11 +88,13 @@ TEST(CaptureTool, TakesEveryValueUpToTheTopOfEachRange) {
         {"--pointer 5,6@3 --pointer -7,0@2", "1920x1080 passes 1 pointer 5,6@3 pointer -7,0@2"},
         {"--key F1@2-2", "1920x1080 passes 1 key F1@2-2"},
         {"--key F5@3", "1920x1080 passes 1 key F5@3-3"},
-        {"--key ESC@1-2147483646 --key RBUTTON@2147483646", "1920x1080 passes 1 key ESC@1-2147483646 key RBUTTON@2147483646-2147483646"},
+        {"--key ESC@1-2147483646 --key RBUTTON@2147483646",
+         "1920x1080 passes 1 key ESC@1-2147483646 key RBUTTON@2147483646-2147483646"},
         {"--key M@4 --key LBUTTON@1-9", "1920x1080 passes 1 key M@4-4 key LBUTTON@1-9"},
         {"--fail gl", "1920x1080 passes 1 fail gl@1"},
         {"--fail GetDC@2147483646 --fail SwapBuffers@1", "1920x1080 passes 1 fail GetDC@2147483646 fail SwapBuffers@1"},
-        {"--png a.png --gif b.gif --raw c.raw --frames d.raw --trace", "1920x1080 passes 1 png a.png gif b.gif raw c.raw frames d.raw trace"},
+        {"--png a.png --gif b.gif --raw c.raw --frames d.raw --trace",
+         "1920x1080 passes 1 png a.png gif b.gif raw c.raw frames d.raw trace"},
         {"--png --raw", "1920x1080 passes 1 png --raw"},
     };
     for (const auto& c : cases) {
@@ -191,7 +196,8 @@ TEST(CaptureTool, HelpListsEveryOperationKeyAndDefault) {
     EXPECT_NE(run.out.find("(default " + std::to_string(defaults.screenWidth) + "x" +
                            std::to_string(defaults.screenHeight) + ")"),
               std::string::npos);
-    EXPECT_NE(run.out.find("Escape is held from pass N on (default " + std::to_string(defaults.passes) + ")"), std::string::npos);
+    EXPECT_NE(run.out.find("Escape is held from pass N on (default " + std::to_string(defaults.passes) + ")"),
+              std::string::npos);
     EXPECT_NE(run.out.find("\nExit status: "), std::string::npos);
 }
 
@@ -210,7 +216,8 @@ TEST(CaptureTool, HelpOrVersionThatCannotBeWrittenIsAFailure) {
     for (const char* arguments : {"--help", "--version"}) {
         const int raw = std::system((std::string(TARNIVE_CAPTURE) + " " + arguments + " >/dev/full 2>" + err).c_str());
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << arguments;
-        EXPECT_EQ(readFile(err), "tarnive-capture: cannot write standard output: No space left on device\n") << arguments;
+        EXPECT_EQ(readFile(err), "tarnive-capture: cannot write standard output: No space left on device\n")
+            << arguments;
     }
     std::remove(err.c_str());
 }

@@ -120,7 +120,8 @@ std::string parsedFromDescription(const ScriptedRun& run, std::string* error) {
     std::string parsed = std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight) + " " +
                          std::to_string(options.passes);
     for (const CapturePointerStep& step : options.pointerSteps) {
-        parsed += " pointer " + std::to_string(step.x) + "," + std::to_string(step.y) + "@" + std::to_string(step.fromPass);
+        parsed += " pointer " + std::to_string(step.x) + "," + std::to_string(step.y) + "@" +
+                  std::to_string(step.fromPass);
     }
     for (const CaptureKeyHold& hold : options.keyHolds) {
         parsed += " key " + std::to_string(hold.virtualKey) + "@" + std::to_string(hold.fromPass) + "-" +
@@ -136,7 +137,8 @@ std::string fieldsOf(const ScriptedRun& run) {
     std::string fields = std::to_string(run.screenWidth) + "x" + std::to_string(run.screenHeight) + " " +
                          std::to_string(run.passes);
     for (const PointerMove& move : run.pointer) {
-        fields += " pointer " + std::to_string(move.x) + "," + std::to_string(move.y) + "@" + std::to_string(move.fromPass);
+        fields += " pointer " + std::to_string(move.x) + "," + std::to_string(move.y) + "@" +
+                  std::to_string(move.fromPass);
     }
     for (const KeyHold& hold : run.keys) {
         fields += " key " + std::to_string(hold.virtualKey) + "@" + std::to_string(hold.fromPass) + "-" +
