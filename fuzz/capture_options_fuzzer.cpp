@@ -1,6 +1,6 @@
 // The capture tool's option parser on any argument list: the input's bytes split at each zero
-// into arguments after the program's name. It must parse, ask for help or give a usage error, and
-// what it parses must lie within the options' ranges.
+// into arguments after the program's name. It must parse, ask for help or the version, or give a
+// usage error with a reason that names the word; what it parses must lie within the options' ranges.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@ namespace {
     std::abort();
 }
 
-bool isPass(int pass) { return pass >= 1 && pass <= INT_MAX - 1; }
+bool isPass(int pass) { return pass >= 1 && pass <= captureLastPass; }
 
 bool isHeldKey(int virtualKey) {
     for (int key : {VK_ESCAPE, VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, static_cast<int>('M'), VK_LBUTTON, VK_RBUTTON}) {
@@ -76,6 +76,19 @@ void checkParsed(const CaptureOptions& options, const std::vector<char*>& argv) 
     }
 }
 
+// A usage error names the word it could not use: the reason starts with one of the arguments (the
+// empty one written ""), then ": " and why.
+void checkReason(const std::string& reason, const std::vector<std::string>& arguments) {
+    for (size_t index = 1; index < arguments.size(); ++index) {
+        const std::string word = arguments[index].empty() ? "\"\"" : arguments[index];
+        if (reason.compare(0, word.size(), word) == 0 && reason.size() > word.size() + 2 &&
+            (reason[word.size()] == ':' || reason[word.size()] == ' ')) {
+            return;
+        }
+    }
+    broken("a reason that names no argument: " + reason);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,21 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
-    // The parser tells a usage error on standard error: that stream is pointed at /dev/null for the
-    // call. libFuzzer keeps the stream it took at start-up and the sanitizers write to the
-    // descriptor, so their reports still show.
-    static FILE* quiet = std::fopen("/dev/null", "w");
-    FILE* const shown = stderr;
-    stderr = quiet;
     CaptureOptions options;
-    const int result = parseCaptureOptions(argc, argv.data(), &options);
-    stderr = shown;
+    std::string error;
+    const int result = parseCaptureOptions(argc, argv.data(), &options, &error);
     argv.pop_back();
-    if (result != captureParsed && result != captureUsageError && result != captureHelp) {
+    if (result != captureParsed && result != captureUsageError && result != captureHelp && result != captureVersion) {
         broken("result " + std::to_string(result));
     }
     if (result == captureParsed) {
         checkParsed(options, argv);
+    }
+    if ((result == captureUsageError) != !error.empty()) {
+        broken("a reason without a usage error, or a usage error without one");
+    }
+    if (result == captureUsageError) {
+        checkReason(error, arguments);
     }
     return 0;
 }

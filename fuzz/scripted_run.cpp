@@ -1,5 +1,6 @@
 #include "fuzz/scripted_run.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -22,14 +23,15 @@ namespace {
 const int commonScreens[][2] = {{1920, 1080}, {1280, 1024}, {3840, 2160}, {800, 600},
                                 {320, 240},   {1600, 1200}, {640, 480},   {7680, 4320}};
 
-// Tiny screens (0..7 pixels a side), common ones, any 32-bit pair, or one a few pixels off a
-// window size. The simulated desktop allocates for a window's client area only, never for the
-// screen, so a huge or negative screen costs nothing: it only places the window.
+// Tiny screens (1..8 pixels a side), common ones, any side from 1 to 65535, or one a few pixels
+// off a window size: every screen the capture tool takes, so that a run is always one it can
+// replay. The simulated desktop allocates for a window's client area only, never for the screen,
+// so a huge screen costs nothing: it only places the window.
 void decodeScreen(ByteReader& in, ScriptedRun& run) {
     switch (next8(in) % 4) {
         case 0:
-            run.screenWidth = next8(in) % 8;
-            run.screenHeight = next8(in) % 8;
+            run.screenWidth = 1 + next8(in) % 8;
+            run.screenHeight = 1 + next8(in) % 8;
             break;
         case 1: {
             const int* screen = commonScreens[next8(in) % 8];
@@ -38,8 +40,9 @@ void decodeScreen(ByteReader& in, ScriptedRun& run) {
             break;
         }
         case 2:
-            run.screenWidth = nextInt(in);
-            run.screenHeight = nextInt(in);
+            // 0 stands for 1, the narrowest screen, so that both ends of the range are reached.
+            run.screenWidth = std::max(1, static_cast<int>(next16(in)));
+            run.screenHeight = std::max(1, static_cast<int>(next16(in)));
             break;
         default: {
             const int scale = 1 + next8(in) % 5;

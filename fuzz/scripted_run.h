@@ -52,9 +52,11 @@ struct ScriptedRun {
 constexpr int maxScriptedPasses = 8;
 
 ScriptedRun decodeRun(const uint8_t* data, size_t size);
-// Any input decodes to a run; the empty input to 1920x1080, one pass.
+// Any input decodes to a run, within the ranges of the capture tool's options; the empty input to
+// a 1x1 screen, one pass.
 std::string describeRun(const ScriptedRun& run);
-// The run as the capture tool's options (posted messages, which it has no option for, as notes).
+// The run as the capture tool's options, on the first line, which the tool takes as they are. What
+// it has no option for follows as notes, one a line: posted messages, windows that keep no pixels.
 
 struct RunOutcome {
     int result;       // WinMain's

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/sim/sim_control.h"
@@ -104,12 +105,19 @@ bool finishStandardOutput() {
 // WinMain's result, 1 when an output could not be written in full, 2 for a usage error.
 int main(int argc, char** argv) {
     CaptureOptions options;
-    const int parsed = parseCaptureOptions(argc, argv, &options);
+    std::string error;
+    const int parsed = parseCaptureOptions(argc, argv, &options, &error);
     if (parsed == captureHelp) {
-        printCaptureUsage(stdout);
-        return 0;
+        printCaptureHelp(stdout);
+        return finishStandardOutput() ? 0 : 1;
+    }
+    if (parsed == captureVersion) {
+        std::puts("tarnive-capture " TARNIVE_VERSION);
+        return finishStandardOutput() ? 0 : 1;
     }
     if (parsed != captureParsed) {
+        std::fprintf(stderr, "tarnive-capture: %s\n", error.c_str());
+        printCaptureUsage(stderr);
         return 2;
     }
     scriptRun(options);

@@ -1,6 +1,7 @@
 // The capture tool's command line: what to script on the simulated desktop and which files to
-// write. Parsing only records; the caller hands the script to the simulated desktop, so parsing
-// any number of argument lists in one process leaves no trace.
+// write. Parsing only records and prints nothing; the caller hands the script to the simulated
+// desktop and prints any usage error, so parsing any number of argument lists in one process
+// leaves no trace.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +25,7 @@ struct CaptureFault {
     int nthCall;
 };
 
+// The values a default-constructed record holds are the tool's defaults, as --help lists them.
 struct CaptureOptions {
     int screenWidth = 1920;
     int screenHeight = 1080;
@@ -38,11 +40,21 @@ struct CaptureOptions {
     std::vector<CaptureFault> faults;
 };
 
-enum CaptureParse { captureParsed = 0, captureUsageError = 2, captureHelp = 3 };
+// The highest pass and call number an option takes: Escape is held from the last pass up to
+// INT_MAX, so there is always a pass after it.
+constexpr int captureLastPass = 2147483646;
 
-int parseCaptureOptions(int argc, char** argv, CaptureOptions* options);
-// captureParsed, captureHelp (--help or -h), or captureUsageError once the reason and the usage
-// are on standard error. The paths point into argv.
+enum CaptureParse { captureParsed = 0, captureUsageError = 2, captureHelp = 3, captureVersion = 4 };
+
+int parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
+// captureParsed; captureHelp (--help or -h) or captureVersion (--version), whichever comes first;
+// or captureUsageError for the first word it cannot use, with the reason in *error: that word
+// (and its value) and why, as in "--screen 0x100: width must be 1 to 65535". Words are read in
+// order and a value is never read as an option. The paths point into argv.
 void printCaptureUsage(FILE* out);
+// The synopsis.
+void printCaptureHelp(FILE* out);
+// The synopsis, what the tool does, each option with its default, the key names, the operation
+// names --fail takes and the exit statuses.
 const char* captureKeyName(int virtualKey);
 // The name --key takes for the key, or null for a key it does not take.

@@ -15,7 +15,7 @@ namespace {
 struct Mapping {
     int x;
     int y;
-    const char* expected;  // "pointerColumn pointerRow"
+    std::string expected;  // "pointerColumn pointerRow"
 };
 
 // Opens the window at `scale` on a 1920x1080 screen and maps each pointer position in turn.
@@ -56,36 +56,40 @@ TEST(PointerMapping, ClampsQuotientsThatHaveNoIntValue) {
     const std::string farRow = std::to_string(240 - INT32_MAX);
     const std::vector<Mapping> mappings = {
         {799, 540, "2147483647 120"},
-        {960, 661, ("160 " + farRow).c_str()},
-        {-2000000000, 2000000000, ("2147483647 " + farRow).c_str()},
+        {960, 661, "160 " + farRow},
+        {-2000000000, 2000000000, "2147483647 " + farRow},
     };
-    std::vector<Mapping> copies = mappings;
-    const std::string rowOnly = "160 " + farRow;
-    const std::string both = "2147483647 " + farRow;
-    copies[1].expected = rowOnly.c_str();
-    copies[2].expected = both.c_str();
-    expectMappings(mapPointers(1, copies), copies);
+    expectMappings(mapPointers(1, mappings), mappings);
 }
 
 TEST(PointerMapping, WithoutAWindowGivesDefinedValues) {
     // The rectangle cannot be read: the offsets are divided by 0 and clamped.
     const std::string farRow = std::to_string(240 - INT32_MAX);
-    const std::string centre = "2147483647 " + farRow;
-    const std::vector<Mapping> mappings = {{960, 540, centre.c_str()}, {0, 0, "0 240"}};
+    const std::vector<Mapping> mappings = {{960, 540, "2147483647 " + farRow}, {0, 0, "0 240"}};
     expectMappings(mapPointers(3, mappings, false), mappings);
 }
 
-TEST(PointerMapping, InvertedRectanglesSaturateWithoutOverflow) {
+TEST(PointerMapping, RectanglesOfAnyExtentSaturateFromExactly2To31WithoutOverflow) {
     // A rectangle whose right edge lies left of its left edge, or its bottom above its top, divides
     // by a negative extent: the quotient falls below -2^31 and takes the lowest value, for which
-    // readPointer's 240 - row is still INT32_MAX.
+    // readPointer's 240 - row is still INT32_MAX. A quotient that rounds to exactly 2^31 (in
+    // single precision, 2^31 + 32 and 2^31 + 112 do) has no int value and takes INT32_MAX; the
+    // float just below it, 2^31 - 128, is taken as it is.
+    const std::string lowest = std::to_string(240 - INT32_MAX);
     const struct {
         RECT rect;
         POINT pointer;
         std::string expected;
     } cases[] = {
         {{0, 61, 0, 0}, {0, 61}, "0 2147483647"},
-        {{61, 0, 0, 0}, {0, 0}, std::to_string(240 - INT32_MAX) + " 240"},
+        {{61, 0, 0, 0}, {0, 0}, lowest + " 240"},
+        // 13421773 / 2 = 6710886.5, times 320 is 2^31 + 32.
+        {{0, 0, 2, 240}, {13421773, 120}, "2147483647 120"},
+        {{0, 0, 2, 240}, {13421772, 120}, "2147483520 120"},
+        {{2, 0, 0, 240}, {13421775, 120}, lowest + " 120"},
+        // 8947849 / 1, times 240 is 2^31 + 112: the row from the bottom saturates.
+        {{0, 0, 320, 1}, {160, 1 - 8947849}, "160 " + lowest},
+        {{0, 0, 320, 1}, {160, 1 - 8947848}, "160 " + std::to_string(240 - 2147483520)},
     };
     for (const auto& c : cases) {
         const ChildRun run = runInChild([&](FILE* out) {

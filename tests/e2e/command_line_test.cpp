@@ -1,0 +1,152 @@
+// The real program's command line: --help, -h and --version are answered, and any other word is
+// a usage error, all without a display. The program runs with DISPLAY unset, and once more with
+// DISPLAY naming a loopback port the test listens on, where a connection attempt would show.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Answer {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs tarnive with the arguments and a private HOME, DISPLAY set to `display` or unset when empty;
+// the status is -1 when it did not exit by itself.
+Answer runTarnive(const std::vector<std::string>& arguments, const std::string& display = "") {
+    char folder[] = "/tmp/tarnive-command-line-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        return Answer{-1, "", "no temporary folder"};
+    }
+    const std::string home = folder;
+    const std::string outPath = home + "/out";
+    const std::string errPath = home + "/err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", display.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            setenv(name, home.c_str(), 1);
+        }
+        std::vector<char*> argv = {const_cast<char*>(TARNIVE_BINARY)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(TARNIVE_BINARY, argv.data());
+        _exit(127);
+    }
+    // It answers at once; one that went on to a display (and waited on it) is ended after 10 s.
+    int raw = 0;
+    for (int waited = 0; waitpid(pid, &raw, WNOHANG) == 0; waited += 10) {
+        if (waited >= 10000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            break;
+        }
+        usleep(10000);
+    }
+    Answer answer{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(outPath), readAll(errPath)};
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(folder);
+    return answer;
+}
+
+std::string usage() { return runTarnive({"--help"}).out; }
+
+TEST(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
+    const Answer answer = runTarnive({"--help"});
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.err, "");
+    EXPECT_EQ(answer.out.rfind("usage: tarnive [--help|-h] [--version]\n\n", 0), 0u) << answer.out;
+    for (const char* part : {"X display", "Escape", "F1 to F5", "M ", "pointer", "\nExit status: 0 ", " 1 ", " 2 "}) {
+        EXPECT_NE(answer.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(runTarnive({"-h"}).out, answer.out);
+    EXPECT_EQ(runTarnive({"--help", "--bogus"}).out, answer.out);
+}
+
+TEST(CommandLine, VersionPrintsTheProjectVersion) {
+    const Answer answer = runTarnive({"--version"});
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.out, "tarnive " TARNIVE_VERSION "\n");
+    EXPECT_EQ(answer.err, "");
+}
+
+TEST(CommandLine, AnyOtherWordIsAUsageErrorThatNamesIt) {
+    const std::string usageText = usage();
+    ASSERT_FALSE(usageText.empty());
+    const struct {
+        std::vector<std::string> arguments;
+        const char* reason;
+    } cases[] = {
+        {{"--bogus"}, "--bogus: unknown option"},
+        {{"-x", "--help"}, "-x: unknown option"},
+        {{"--help=1"}, "--help=1: unknown option"},
+        {{"stray"}, "stray: not an option"},
+        {{"-"}, "-: not an option"},
+        {{""}, "\"\": not an option"},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = runTarnive(c.arguments);
+        EXPECT_EQ(answer.status, 2) << c.reason;
+        EXPECT_EQ(answer.out, "") << c.reason;
+        EXPECT_EQ(answer.err, "tarnive: " + std::string(c.reason) + "\n" + usageText) << c.reason;
+    }
+}
+
+TEST(CommandLine, AnsweringOpensNoDisplay) {
+    // A listening socket on loopback port 6000 + N is display 127.0.0.1:N to Xlib; a connection
+    // attempt would wait in its backlog.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int number = 0;
+    for (number = 40; number < 100; ++number) {
+        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            break;
+        }
+    }
+    ASSERT_LT(number, 100) << "no free port from 6040 to 6099";
+    ASSERT_EQ(listen(listener, 4), 0);
+    const std::string display = "127.0.0.1:" + std::to_string(number);
+    const Answer version = runTarnive({"--version"}, display);
+    const Answer help = runTarnive({"-h"}, display);
+    const Answer wrong = runTarnive({"--bogus"}, display);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(wrong.status, 2);
+    pollfd pending = {listener, POLLIN, 0};
+    EXPECT_EQ(poll(&pending, 1, 0), 0) << "a connection to " << display;
+    close(listener);
+}
+
+}  // namespace
