@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -459,26 +458,35 @@ struct TracedCall {
     long result;
 };
 
+// The pieces between each opening and the next closing character, in order.
+std::vector<std::string> enclosed(const std::string& text, char opening, char closing) {
+    std::vector<std::string> pieces;
+    for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
+        const size_t end = text.find(closing, at + 1);
+        if (end == std::string::npos) {
+            break;
+        }
+        pieces.push_back(text.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return pieces;
+}
+
+// strace -f lines: "PID NAME(ARGUMENTS) = RESULT ..."; others (signals, resumptions) are skipped.
 std::vector<TracedCall> tracedCalls(const std::string& log) {
-    static const std::regex line(R"(^\d+ +(\w+)\((.*)\) += (-?\d+))");
-    static const std::regex quoted(R"re("([^"]*)")re");
-    static const std::regex descriptor(R"(\d+<([^>]*)>)");
     std::vector<TracedCall> calls;
     std::istringstream in(log);
     for (std::string text; std::getline(in, text);) {
-        std::smatch match;
-        if (!std::regex_search(text, match, line)) {
+        const size_t nameStart = text.find_first_not_of(' ', text.find(' '));
+        const size_t open = text.find('(');
+        const size_t close = text.rfind(") = ");
+        if (nameStart == std::string::npos || open == std::string::npos || close == std::string::npos || open < nameStart ||
+            close < open) {
             continue;
         }
-        TracedCall call{match[1], {}, {}, std::stol(match[3])};
-        const std::string arguments = match[2];
-        for (std::sregex_iterator at(arguments.begin(), arguments.end(), quoted), end; at != end; ++at) {
-            call.strings.push_back((*at)[1]);
-        }
-        for (std::sregex_iterator at(arguments.begin(), arguments.end(), descriptor), end; at != end; ++at) {
-            call.descriptorPaths.push_back((*at)[1]);
-        }
-        calls.push_back(call);
+        const std::string arguments = text.substr(open + 1, close - open - 1);
+        calls.push_back(TracedCall{text.substr(nameStart, open - nameStart), enclosed(arguments, '"', '"'),
+                                   enclosed(arguments, '<', '>'), std::strtol(text.c_str() + close + 4, nullptr, 10)});
     }
     return calls;
 }
