@@ -110,7 +110,8 @@ bool isReplaceable(const char* path) {
 }
 
 // Opening is the test itself, so that ACLs, read-only mounts and a running program's file
-// (ETXTBSY) count as the kernel counts them. Nothing is written or truncated.
+// (ETXTBSY) count as the kernel counts them. Nothing is written or truncated, and a pipe put at
+// the path meanwhile does not hold the open up.
 int writeRefusal(const char* path) {
     const int descriptor = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor >= 0) {
@@ -129,8 +130,9 @@ int createTemporaryFile(const char* path) {
     const sigset_t previous = blockEndingSignals();
     TemporarySlot* slot = freeSlot();
     int descriptor = -1;
-    errno = EMFILE;
-    if (slot != nullptr) {
+    if (slot == nullptr) {
+        errno = EMFILE;
+    } else {
         // The same permissions as fopen would give it (0666 less the umask).
         descriptor = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }

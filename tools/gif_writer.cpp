@@ -137,7 +137,6 @@ void noteGifError(GifWriter* writer, int error) {
     writer->failed = true;
 }
 
-
 // What was written, read back a chunk at a time for the walk over its blocks.
 struct WrittenBytes {
     OutputFile* output;

@@ -86,7 +86,12 @@ void openTarget(const char* path, OutputFile* output, bool seekable) {
     }
     output->target = target;
     errno = 0;
-    output->file = streamOf(output, createScratchFile());
+    const int scratch = createScratchFile();
+    if (scratch < 0) {
+        keepFailure(output, std::string("no scratch file in the temporary folder: ") + std::strerror(errno != 0 ? errno : EIO));
+        return;
+    }
+    output->file = streamOf(output, scratch);
 }
 
 // The scratch file's bytes, once complete, to the target written in place.
