@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     OutputFile gifFile;
     GifWriter* gif = nullptr;
     if (options.gifPath != nullptr) {
-        openOutput(options.gifPath, &gifFile);
+        openSeekableOutput(options.gifPath, &gifFile);
         // 4 hundredths of a second a frame: the spin turns 25 degrees a second.
         gif = gifFile.failed ? nullptr : openGif(&gifFile, 4);
         if (gif != nullptr) {

@@ -8,6 +8,14 @@
 
 #include "tools/output_file.h"
 
+// The most a GIF's sizes and places hold (16 bits).
+constexpr int gifLimit = 65535;
+
+// The bytes that start a GIF's blocks.
+constexpr int extensionIntroducer = 0x21;   // '!'
+constexpr int descriptorIntroducer = 0x2c;  // ','
+constexpr int gifTrailer = 0x3b;            // ';'
+
 // A frame's own colours are looked up in a table of twice the most it may hold (256, and the one
 // that shows it does not fit), so that every lookup finds its colour or an empty slot.
 constexpr int paletteSlots = 512;
@@ -23,8 +31,13 @@ struct GifWriter {
     GifFileType* file;
     OutputFile* output;
     int delay;
-    int width;   // of the logical screen, 0 until the first frame
+    long long frames;  // written so far
+    int firstWidth;    // the screen size written with the first frame
+    int firstHeight;
+    int width;         // of the largest frame so far
     int height;
+    bool varied;       // a frame's size was not the first's
+    bool shown;        // a frame came, written or not
     bool failed;
     std::vector<GifPixelType> indices;
     std::vector<uint32_t> colours;
@@ -96,10 +109,11 @@ ColorMapObject* indexFrame(GifWriter* writer, const unsigned char* rgb, int stri
     return map;
 }
 
-// The screen size, and the extension that makes viewers loop the animation.
+// The screen size (the first frame's, set to the largest once all are known), and the extension
+// that makes viewers loop the animation.
 bool startAnimation(GifWriter* writer, int width, int height) {
-    writer->width = width;
-    writer->height = height;
+    writer->firstWidth = width;
+    writer->firstHeight = height;
     EGifSetGifVersion(writer->file, true);
     GifByteType loopForEver[3] = {1, 0, 0};
     GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -123,10 +137,106 @@ void noteGifError(GifWriter* writer, int error) {
     writer->failed = true;
 }
 
+// What was written, read back a chunk at a time for the walk over its blocks.
+struct WrittenBytes {
+    OutputFile* output;
+    std::vector<unsigned char> chunk;
+    long long chunkStart;
+    size_t chunkLength;
+};
+
+bool byteAt(WrittenBytes* bytes, long long offset, int* value) {
+    if (offset < bytes->chunkStart || offset >= bytes->chunkStart + static_cast<long long>(bytes->chunkLength)) {
+        bytes->chunkStart = offset;
+        if (!readOutput(bytes->output, offset, bytes->chunk.data(), bytes->chunk.size(), &bytes->chunkLength) ||
+            bytes->chunkLength == 0) {
+            return false;
+        }
+    }
+    *value = bytes->chunk[static_cast<size_t>(offset - bytes->chunkStart)];
+    return true;
+}
+
+int bytePair(WrittenBytes* bytes, long long offset, bool* read) {
+    int low = 0;
+    int high = 0;
+    *read = *read && byteAt(bytes, offset, &low) && byteAt(bytes, offset + 1, &high);
+    return low | high << 8;
+}
+
+// The offset past the data sub-blocks that start at the offset (up to their empty one), -1 if
+// they could not be read.
+long long pastSubBlocks(WrittenBytes* bytes, long long offset) {
+    for (int size = 1; size != 0; offset += 1 + size) {
+        if (!byteAt(bytes, offset, &size)) {
+            return -1;
+        }
+    }
+    return offset;
+}
+
+void storePair(GifByteType* to, int value) {
+    to[0] = static_cast<GifByteType>(value & 0xff);
+    to[1] = static_cast<GifByteType>(value >> 8);
+}
+
+// Centres the image whose descriptor starts at the offset (at its ','); the offset past its data,
+// or -1. An odd difference leaves the odd pixel right and below, as the program centres windows.
+long long placeImage(GifWriter* writer, WrittenBytes* bytes, long long offset) {
+    bool read = true;
+    const int width = bytePair(bytes, offset + 5, &read);
+    const int height = bytePair(bytes, offset + 7, &read);
+    int flags = 0;
+    if (!read || !byteAt(bytes, offset + 9, &flags)) {
+        return -1;
+    }
+    GifByteType place[4];
+    storePair(place, (writer->width - width) / 2);
+    storePair(place + 2, (writer->height - height) / 2);
+    if ((place[0] | place[1] | place[2] | place[3]) != 0 && !rewriteOutput(writer->output, offset + 1, place, 4)) {
+        return -1;
+    }
+    // Past the descriptor, its colour table and the byte of the code size, to the image's data.
+    const long long table = (flags & 0x80) != 0 ? 3LL << ((flags & 7) + 1) : 0;
+    return pastSubBlocks(bytes, offset + 10 + table + 1);
+}
+
+// With frames of more than one size: the screen becomes the largest frame's, and each frame is
+// centred in it. The walk goes over every block that was written, so that nothing of the run need
+// be kept in memory but its largest size.
+bool placeFrames(GifWriter* writer) {
+    GifByteType screen[4];
+    storePair(screen, writer->width);
+    storePair(screen + 2, writer->height);
+    if (!rewriteOutput(writer->output, 6, screen, 4)) {
+        return false;
+    }
+    WrittenBytes bytes{writer->output, std::vector<unsigned char>(65536), 0, 0};
+    int flags = 0;
+    long long offset = byteAt(&bytes, 10, &flags) ? 13 + ((flags & 0x80) != 0 ? 3LL << ((flags & 7) + 1) : 0) : -1;
+    long long placed = 0;
+    int block = 0;
+    while (offset >= 0 && byteAt(&bytes, offset, &block) && block != gifTrailer) {
+        if (block == extensionIntroducer) {
+            offset = pastSubBlocks(&bytes, offset + 2);
+        } else if (block == descriptorIntroducer) {
+            offset = placeImage(writer, &bytes, offset);
+            ++placed;
+        } else {
+            offset = -1;
+        }
+    }
+    if (offset < 0 || block != gifTrailer || placed != writer->frames) {
+        failOutput(writer->output, "the GIF's frames could not be placed");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 GifWriter* openGif(OutputFile* output, int delayCentiseconds) {
-    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, false, {}, {}, {}};
+    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, 0, 0, 0, false, false, false, {}, {}, {}};
     int error = 0;
     writer->file = EGifOpen(writer, writeToOutput, &error);
     if (writer->file == nullptr) {
@@ -138,39 +248,52 @@ GifWriter* openGif(OutputFile* output, int delayCentiseconds) {
 }
 
 bool addGifFrame(GifWriter* writer, const unsigned char* rgbTopFirst, int width, int height) {
+    writer->shown = true;
     if (writer->failed) {
         return false;
     }
-    if (writer->width == 0 && !startAnimation(writer, width, height)) {
+    if (width > gifLimit || height > gifLimit) {
+        failOutput(writer->output, "a frame is larger than a GIF holds (65535x65535)");
+        writer->failed = true;
+        return false;
+    }
+    if (writer->frames == 0 && !startAnimation(writer, width, height)) {
         noteGifError(writer, writer->file->Error);
         return false;
     }
-    const int shownWidth = std::min(width, writer->width);
-    const int shownHeight = std::min(height, writer->height);
-    ColorMapObject* map = indexFrame(writer, rgbTopFirst, width, shownWidth, shownHeight);
-    GraphicsControlBlock timing = {DISPOSAL_UNSPECIFIED, false, writer->delay, NO_TRANSPARENT_COLOR};
+    writer->varied = writer->varied || width != writer->firstWidth || height != writer->firstHeight;
+    writer->width = std::max(writer->width, width);
+    writer->height = std::max(writer->height, height);
+    ColorMapObject* map = indexFrame(writer, rgbTopFirst, width, width, height);
+    // Cleared after its time: a smaller frame that follows shows the background around it.
+    GraphicsControlBlock timing = {DISPOSE_BACKGROUND, false, writer->delay, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&timing, extension);
     bool written = map != nullptr && EGifPutExtension(writer->file, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-                   EGifPutImageDesc(writer->file, 0, 0, shownWidth, shownHeight, false, map) == GIF_OK;
-    for (int row = 0; written && row < shownHeight; ++row) {
-        written = EGifPutLine(writer->file, &writer->indices[static_cast<size_t>(row) * shownWidth], shownWidth) == GIF_OK;
+                   EGifPutImageDesc(writer->file, 0, 0, width, height, false, map) == GIF_OK;
+    for (int row = 0; written && row < height; ++row) {
+        written = EGifPutLine(writer->file, &writer->indices[static_cast<size_t>(row) * width], width) == GIF_OK;
     }
     if (!written) {
         noteGifError(writer, map == nullptr ? E_GIF_ERR_NOT_ENOUGH_MEM : writer->file->Error);
     }
     GifFreeMapObject(map);
+    writer->frames += written ? 1 : 0;
     return written;
 }
 
 bool closeGif(GifWriter* writer, bool* hadFrames) {
-    *hadFrames = writer->width != 0;
+    *hadFrames = writer->shown;
     int error = 0;
-    const bool complete = !writer->failed && *hadFrames;
+    bool complete = !writer->failed && *hadFrames;
     const bool closed = EGifCloseFile(writer->file, &error) == GIF_OK;
     if (!closed && *hadFrames) {
         noteGifError(writer, error);
     }
+    complete = complete && closed;
+    if (complete && writer->varied) {
+        complete = placeFrames(writer);
+    }
     delete writer;
-    return complete && closed;
+    return complete;
 }
