@@ -4,15 +4,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/common/fault_injection.h"
 #include "platform/win32.h"
+#include "tools/icon_writer.h"
 
 namespace {
 
 const char usageText[] =
     "usage: tarnive-capture [--screen WxH] [--pointer X,Y[@P]]... [--key NAME@P[-Q]]... [--passes N]\n"
     "       [--fail OP[@K]]... [--png FILE] [--gif FILE] [--raw FILE] [--frames FILE] [--trace]\n"
+    "       [--icon SIZE:FILE]...\n"
     "       [--help]\n"
     "       keys: ESC F1 F2 F3 F4 F5 M LBUTTON RBUTTON\n";
 
@@ -120,6 +123,18 @@ bool parseFail(const std::string& text, CaptureOptions* options) {
     return true;
 }
 
+// SIZE:FILE: a SIZExSIZE icon of the last shown picture written to FILE.
+bool parseIcon(char* text, CaptureOptions* options) {
+    char* colon = std::strchr(text, ':');
+    long size = 0;
+    if (colon == nullptr || colon[1] == '\0' ||
+        !parseNumber(std::string(text, colon), smallestIconSize, largestIconSize, &size)) {
+        return false;
+    }
+    options->icons.push_back(CaptureIcon{static_cast<int>(size), colon + 1});
+    return true;
+}
+
 // The option and its value; false when the option is unknown or the value does not fit it.
 bool parseValued(const std::string& option, char* value, CaptureOptions* options) {
     if (option == "--screen") {
@@ -136,6 +151,9 @@ bool parseValued(const std::string& option, char* value, CaptureOptions* options
     }
     if (option == "--fail") {
         return parseFail(value, options);
+    }
+    if (option == "--icon") {
+        return parseIcon(value, options);
     }
     const char** path = option == "--png"      ? &options->pngPath
                         : option == "--raw"    ? &options->rawPath

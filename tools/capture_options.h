@@ -24,6 +24,11 @@ struct CaptureFault {
     int nthCall;
 };
 
+struct CaptureIcon {
+    int size;
+    const char* path;
+};
+
 struct CaptureOptions {
     int screenWidth = 1920;
     int screenHeight = 1080;
@@ -36,6 +41,7 @@ struct CaptureOptions {
     std::vector<CapturePointerStep> pointerSteps;  // in command-line order
     std::vector<CaptureKeyHold> keyHolds;
     std::vector<CaptureFault> faults;
+    std::vector<CaptureIcon> icons;  // --icon SIZE:FILE, in command-line order
 };
 
 enum CaptureParse { captureParsed = 0, captureUsageError = 2, captureHelp = 3 };
