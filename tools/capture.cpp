@@ -11,6 +11,7 @@
 #include "platform/win32.h"
 #include "tools/capture_options.h"
 #include "tools/gif_writer.h"
+#include "tools/icon_writer.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 
@@ -149,6 +150,9 @@ int main(int argc, char** argv) {
     }
     if (options.pngPath != nullptr) {
         written = writeShownImage(options.pngPath) && written;
+    }
+    for (const CaptureIcon& icon : options.icons) {
+        written = writeShownIcon(icon.size, icon.path) && written;
     }
     written = finishStandardOutput() && written;
     return written ? result : 1;

@@ -8,14 +8,15 @@
 
 #include "platform/common/fault_injection.h"
 #include "platform/win32.h"
+#include "tools/icon_writer.h"
 
 namespace {
 
 const char usageText[] =
     "usage: tarnive-capture [--screen WxH] [--passes N] [--pointer X,Y[@P]]...\n"
     "                       [--key NAME@P[-Q]]... [--fail OP[@K]]... [--png FILE]\n"
-    "                       [--gif FILE] [--raw FILE] [--frames FILE] [--trace]\n"
-    "                       [--help] [--version]\n";
+    "                       [--gif FILE] [--raw FILE] [--frames FILE]\n"
+    "                       [--icon SIZE:FILE]... [--trace] [--help] [--version]\n";
 
 const int maxScreenSide = 65535;
 
@@ -182,6 +183,23 @@ std::string readFail(const std::string& text, CaptureOptions* options) {
     return std::string();
 }
 
+// SIZE:FILE: a SIZExSIZE icon of the last shown picture written to FILE.
+std::string readIcon(char* text, CaptureOptions* options) {
+    char* colon = std::strchr(text, ':');
+    if (colon == nullptr) {
+        return "must be SIZE:FILE";
+    }
+    long size = 0;
+    if (!readNumber(std::string(text, colon), smallestIconSize, largestIconSize, &size)) {
+        return rangeReason("size", smallestIconSize, largestIconSize);
+    }
+    if (colon[1] == '\0') {
+        return "no file after the size";
+    }
+    options->icons.push_back(CaptureIcon{static_cast<int>(size), colon + 1});
+    return std::string();
+}
+
 // The path an option names, or null for an option that takes none.
 const char** pathOf(const std::string& option, CaptureOptions* options) {
     return option == "--png"      ? &options->pngPath
@@ -193,7 +211,7 @@ const char** pathOf(const std::string& option, CaptureOptions* options) {
 
 bool takesValue(const std::string& option, CaptureOptions* options) {
     return option == "--screen" || option == "--pointer" || option == "--key" || option == "--passes" ||
-           option == "--fail" || pathOf(option, options) != nullptr;
+           option == "--fail" || option == "--icon" || pathOf(option, options) != nullptr;
 }
 
 // The option's value recorded; the reason when it does not fit the option.
@@ -212,6 +230,9 @@ std::string readValue(const std::string& option, char* value, CaptureOptions* op
     }
     if (option == "--fail") {
         return readFail(value, options);
+    }
+    if (option == "--icon") {
+        return readIcon(value, options);
     }
     *pathOf(option, options) = value;
     return std::string();
@@ -261,16 +282,19 @@ void printCaptureHelp(FILE* out) {
                  "  --gif FILE         every picture a window showed, animated, 25 a second\n"
                  "  --raw FILE         the last frame transferred: 320x240 RGB, bottom row first\n"
                  "  --frames FILE      every frame transferred, one after another\n"
+                 "  --icon SIZE:FILE   a SIZExSIZE PNG icon (%d to %d) of the last picture shown:\n"
+                 "                     its centred square, averaged down\n"
                  "  --trace            every platform call on standard error\n"
                  "  -h, --help         this help\n"
                  "  --version          the version\n"
-                 "--pointer, --key and --fail may be repeated. Passes and call numbers run from\n"
-                 "1 to %d; X and Y from %d to %d.\n"
+                 "--pointer, --key, --fail and --icon may be repeated. Passes and call numbers\n"
+                 "run from 1 to %d; X and Y from %d to %d.\n"
                  "\n"
                  "Keys (NAME): %s\n"
                  "\n"
                  "Operations (OP), by the platform's names; gl counts every GL call:\n",
-                 maxScreenSide, defaults.screenWidth, defaults.screenHeight, defaults.passes, captureLastPass,
+                 maxScreenSide, defaults.screenWidth, defaults.screenHeight, defaults.passes, smallestIconSize,
+                 largestIconSize, captureLastPass,
                  INT_MIN, INT_MAX, keyNames().c_str());
     std::vector<const char*> operations;
     for (int index = 0; index < fault_injection::operationCount; ++index) {

@@ -25,6 +25,11 @@ struct CaptureFault {
     int nthCall;
 };
 
+struct CaptureIcon {
+    int size;
+    const char* path;
+};
+
 // The values a default-constructed record holds are the tool's defaults, as --help lists them.
 struct CaptureOptions {
     int screenWidth = 1920;
@@ -38,6 +43,7 @@ struct CaptureOptions {
     std::vector<CapturePointerStep> pointerSteps;  // in command-line order
     std::vector<CaptureKeyHold> keyHolds;
     std::vector<CaptureFault> faults;
+    std::vector<CaptureIcon> icons;  // --icon SIZE:FILE, in command-line order
 };
 
 // The highest pass and call number an option takes: Escape is held from the last pass up to

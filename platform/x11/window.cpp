@@ -58,6 +58,7 @@ void setWindowProperties(const WindowRecord& window) {
     long pid = static_cast<long>(getpid());
     XChangeProperty(display, window.xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
+    setWindowIcon(window.xWindow);
 }
 
 // An unmapped X window for the record, at its rectangle, with that visual.

@@ -90,6 +90,10 @@ void setTitleAndHints(Window xWindow, const std::string& title);
 void setSizeHints(Window xWindow, const RECT& rect);
 // Fixed size at a position the program chose (platform coordinates): not resized or placed.
 
+// ---- window_icon.cpp
+void setWindowIcon(Window xWindow);
+// _NET_WM_ICON: the program's icon at 16, 32 and 48 pixels.
+
 // ---- messages.cpp: the thread's queue and the translation of X events
 void pumpEvents();
 // Takes every event the server has sent and translates it.

@@ -46,6 +46,9 @@ std::string parsed(const std::string& arguments) {
     for (const CaptureFault& fault : options.faults) {
         out << " fail " << fault.operation << "@" << fault.nthCall;
     }
+    for (const CaptureIcon& icon : options.icons) {
+        out << " icon " << icon.size << ":" << icon.path;
+    }
     const struct {
         const char* name;
         const char* path;
@@ -96,6 +99,7 @@ TEST(CaptureTool, TakesEveryValueUpToTheTopOfEachRange) {
         {"--png a.png --gif b.gif --raw c.raw --frames d.raw --trace",
          "1920x1080 passes 1 png a.png gif b.gif raw c.raw frames d.raw trace"},
         {"--png --raw", "1920x1080 passes 1 png --raw"},
+        {"--icon 16:a.png --icon 512:b:c.png", "1920x1080 passes 1 icon 16:a.png icon 512:b:c.png"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parsed(c.arguments), c.recorded) << c.arguments;
@@ -145,6 +149,11 @@ TEST(CaptureTool, RefusesAWordItCannotUseAndSaysWhichAndWhy) {
         {"--fail GetDC@0", "--fail GetDC@0: call number must be 1 to 2147483646"},
         {"--fail GetDC@2147483647", "--fail GetDC@2147483647: call number must be 1 to 2147483646"},
         {"--fail GetDC@1@2", "--fail GetDC@1@2: call number must be 1 to 2147483646"},
+        {"--icon 48", "--icon 48: must be SIZE:FILE"},
+        {"--icon 15:a.png", "--icon 15:a.png: size must be 16 to 512"},
+        {"--icon 513:a.png", "--icon 513:a.png: size must be 16 to 512"},
+        {"--icon :a.png", "--icon :a.png: size must be 16 to 512"},
+        {"--icon 32:", "--icon 32:: no file after the size"},
         {"--bogus 1", "--bogus: unknown option"},
         {"--trace=1", "--trace=1: unknown option"},
         {"-x", "-x: unknown option"},
