@@ -1,0 +1,367 @@
+#include "tests/e2e/compositor.h"
+
+#include <X11/extensions/XTest.h>
+#include <glob.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The compositor's window on the outer server covers its top-left 1920x1080; the rest lets the
+// pointer enter it from outside, which is where the nested backends start following it.
+const std::vector<std::string> outerScreen = {"-screen", "0", "2400x1400x24"};
+const int outsideX = 2300;
+const int outsideY = 1300;
+// sway and cage refuse to run as root: they run as nobody.
+const uid_t unprivileged = 65534;
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The display number that follows `marker` in the text, as ":N", or empty.
+std::string displayAfter(const std::string& text, const std::string& marker) {
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) {
+        return "";
+    }
+    size_t digits = at + marker.size();
+    const size_t end = text.find_first_not_of("0123456789", digits);
+    if (end == std::string::npos || end == digits) {
+        return "";
+    }
+    return ":" + text.substr(digits, end - digits);
+}
+
+void makeFolder(const std::string& path, mode_t mode, bool unprivilegedOwner) {
+    mkdir(path.c_str(), mode);
+    chmod(path.c_str(), mode);
+    if (unprivilegedOwner && chown(path.c_str(), unprivileged, unprivileged) != 0) {
+        std::fprintf(stderr, "could not hand %s to the unprivileged user\n", path.c_str());
+    }
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    return bool(file);
+}
+
+bool hasWindowManager(Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
+                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                          AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+                       type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Weston's desktop at the bottom-left of its output, as the seat's screen shows it: lit once the
+// shell has drawn its background.
+bool westonDesktopLit(Display* seat) {
+    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
+        if (byte != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool wlroots(const std::string& name) { return name == "sway" || name == "cage"; }
+
+// What the wlroots compositors run inside their own mount namespace, whose /tmp is `tmp`: wlroots
+// picks Xwayland's display only from :0 to :32 by the lock files in /tmp, so a private /tmp leaves
+// it all of them (the abstract sockets it also binds tell it which the outer servers hold), and
+// the display's socket folder it makes for itself stays private too. It drops to the
+// unprivileged user last.
+std::string namespacedCommand(const std::string& tmp, const std::string& command) {
+    return "mount --bind '" + tmp + "' /tmp && exec setpriv --reuid=" + std::to_string(unprivileged) +
+           " --regid=" + std::to_string(unprivileged) + " --clear-groups " + command;
+}
+
+// Run inside the session once Xwayland is up: lets the test and the demo (root) connect to the
+// unprivileged user's Xwayland, then tells the displays.
+const char* announceSession =
+    "xhost +si:localuser:root >/dev/null; echo \"$DISPLAY $WAYLAND_DISPLAY\" > /tmp/session.tmp && "
+    "mv /tmp/session.tmp /tmp/session";
+
+}  // namespace
+
+NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name), outer_(outerScreen) {
+    if (wlroots(name_) && getuid() != 0) {
+        unavailable_ = name_ + " runs here in a mount namespace of its own, which needs root";
+        return;
+    }
+    if (outer_.display() == nullptr) {
+        return;
+    }
+    // Input waits outside the compositor's window: each test enters it once, on purpose.
+    movePointer(outer_.display(), outsideX, outsideY);
+    char pattern[] = "/tmp/tarnive-nested-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) {
+        return;
+    }
+    directory_ = made;
+    chmod(made, 0755);
+    if (!start(idleSeconds)) {
+        return;
+    }
+    if (!xauthority_.empty()) {
+        setenv("XAUTHORITY", xauthority_.c_str(), 1);
+    }
+    waitUntil(
+        [&] {
+            xwayland_ = XOpenDisplay(xwaylandName_.c_str());
+            return xwayland_ != nullptr;
+        },
+        20000);
+    if (xwayland_ != nullptr && !waitUntil([&] { return hasWindowManager(xwayland_); }, 20000)) {
+        XCloseDisplay(xwayland_);
+        xwayland_ = nullptr;
+    }
+    if (xwayland_ != nullptr && name_ == "cage") {
+        // Cage's output has the size of its window on the outer server: make that the screen's.
+        waitUntil(
+            [&] {
+                const Geometry root = rootGeometry(xwayland_, DefaultRootWindow(xwayland_));
+                return root.width == 1920 && root.height == 1080;
+            },
+            10000);
+    }
+}
+
+NestedCompositor::~NestedCompositor() {
+    if (xwayland_ != nullptr) {
+        XCloseDisplay(xwayland_);
+    }
+    terminal_.reset();
+    // Asked to end, a compositor ends its Xwayland and its own clients.
+    if (compositor_ != nullptr && compositor_->running()) {
+        kill(compositor_->pid(), SIGTERM);
+        compositor_->waitForExit(5000);
+    }
+    compositor_.reset();
+    bus_.reset();
+    if (!directory_.empty()) {
+        const std::string command = "rm -rf '" + directory_ + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "could not remove %s\n", directory_.c_str());
+        }
+    }
+}
+
+std::vector<std::string> NestedCompositor::privateEnvironment(const std::string& root) const {
+    const std::string home = root + "/home";
+    return {"HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/.config",
+            "XDG_DATA_HOME=" + home + "/.local/share",
+            "XDG_CACHE_HOME=" + home + "/.cache",
+            "XDG_STATE_HOME=" + home + "/.local/state",
+            "XDG_RUNTIME_DIR=" + root + "/run"};
+}
+
+bool NestedCompositor::start(int idleSeconds) {
+    const bool namespaced = wlroots(name_);
+    const std::string root = namespaced ? directory_ + "/tmp" : directory_;
+    if (namespaced) {
+        tmp_ = root;
+        makeFolder(tmp_, 01777, false);
+    }
+    runtime_ = root + "/run";
+    makeFolder(runtime_, 0700, namespaced);
+    makeFolder(root + "/home", 0755, namespaced);
+    socket_ = "tarnive-" + std::to_string(getpid());
+    std::vector<std::string> environment = privateEnvironment(namespaced ? "/tmp" : root);
+    const std::string outerName = outer_.name();
+    if (name_ == "weston") {
+        const std::string log = runtime_ + "/weston.log";
+        compositor_.reset(new Program(
+            "/usr/bin/weston",
+            {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080", "--xwayland",
+             "--idle-time=" + std::to_string(idleSeconds), "--socket=" + socket_, "--log=" + log},
+            outerName, environment));
+        // Weston picks the Xwayland display itself and says which in its log; its shell's own
+        // clients come up first (a window mapped before them may lose the keyboard).
+        waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(log), "listening on display :")).empty(); },
+                  20000);
+        return !xwaylandName_.empty() && waitUntil([&] { return westonDesktopLit(outer_.display()); }, 20000);
+    }
+    if (name_ == "mutter" || name_ == "kwin") {
+        bus_.reset(new MessageBus());
+        if (bus_->address().empty()) {
+            return false;
+        }
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+    }
+    if (name_ == "mutter") {
+        environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=1920x1080");
+        compositor_.reset(
+            new Program("/usr/bin/mutter", {"--wayland", "--nested", "--wayland-display=" + socket_}, outerName,
+                        environment));
+        waitUntil(
+            [&] {
+                xwaylandName_ = displayAfter(compositor_->errorOutput(), "Using public X11 display :");
+                return !xwaylandName_.empty();
+            },
+            20000);
+        // Its Xwayland takes only clients that bring mutter's own authorization file.
+        waitUntil(
+            [&] {
+                glob_t found = {};
+                if (glob((runtime_ + "/.mutter-Xwaylandauth.*").c_str(), 0, nullptr, &found) == 0 &&
+                    found.gl_pathc > 0) {
+                    xauthority_ = found.gl_pathv[0];
+                }
+                globfree(&found);
+                return !xauthority_.empty();
+            },
+            10000);
+        return !xwaylandName_.empty() && !xauthority_.empty();
+    }
+    if (name_ == "kwin") {
+        // kwin_wayland carries file capabilities, with which it refuses to start as root; a copy
+        // of it has none.
+        std::string binary = "/usr/bin/kwin_wayland";
+        if (getuid() == 0) {
+            binary = directory_ + "/kwin_wayland";
+            if (std::system(("cp /usr/bin/kwin_wayland '" + binary + "'").c_str()) != 0) {
+                return false;
+            }
+        }
+        const std::string announced = directory_ + "/session";
+        compositor_.reset(new Program(
+            binary,
+            {"--x11-display", outerName, "--width", "1920", "--height", "1080", "--xwayland", "--socket", socket_,
+             "--no-lockscreen", "sh -c 'echo $DISPLAY > " + announced + ".tmp && mv " + announced + ".tmp " +
+                                    announced + "'"},
+            outerName, environment));
+        waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(announced), ":")).empty(); }, 20000);
+        return !xwaylandName_.empty();
+    }
+    // The session's own script, at /tmp/start.sh inside its namespace.
+    const std::string backend = "exec env WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 ";
+    if (name_ == "sway") {
+        writeFile(tmp_ + "/config", std::string("xwayland enable\n"
+                                                "output * resolution 1920x1080 position 0 0\n"
+                                                "exec sh -c '") +
+                                        announceSession + "'\n");
+        writeFile(tmp_ + "/start.sh", backend + "sway -c /tmp/config\n");
+    } else if (name_ == "cage") {
+        // Cage ends with its one application: that one stays until cage is gone.
+        writeFile(tmp_ + "/start.sh", backend + "cage -- sh -c '" + announceSession +
+                                          "; while kill -0 $PPID 2>/dev/null; do sleep 0.5; done'\n");
+    } else {
+        unavailable_ = "no such compositor in the table: " + name_;
+        return false;
+    }
+    compositor_.reset(new Program("/usr/bin/unshare",
+                                  {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                                   namespacedCommand(tmp_, "/bin/sh /tmp/start.sh")},
+                                  outerName, environment));
+    std::string announced;
+    waitUntil([&] { return !(announced = fileText(tmp_ + "/session")).empty(); }, 20000);
+    std::istringstream words(announced);
+    words >> xwaylandName_ >> socket_;
+    if (name_ == "cage") {
+        // Cage's output follows the size of its window on the outer server (1024x768 at first).
+        Display* seat = outer_.display();
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(seat, DefaultRootWindow(seat), &root, &parent, &children, &count) && count > 0) {
+            XResizeWindow(seat, children[count - 1], 1920, 1080);
+            XSync(seat, False);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return !xwaylandName_.empty() && !socket_.empty();
+}
+
+std::string NestedCompositor::log() const {
+    std::string text = compositor_ != nullptr ? compositor_->errorOutput() : std::string();
+    if (name_ == "weston") {
+        text += fileText(runtime_ + "/weston.log");
+    }
+    return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
+
+std::vector<std::string> NestedCompositor::clientEnvironment() const {
+    std::vector<std::string> environment;
+    if (!xauthority_.empty()) {
+        environment.push_back("XAUTHORITY=" + xauthority_);
+    }
+    if (bus_ != nullptr) {
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+    }
+    return environment;
+}
+
+bool NestedCompositor::enterAt(int x, int y) {
+    Display* seat = outer_.display();
+    const auto arrived = [&] {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int mask = 0;
+        XQueryPointer(xwayland_, DefaultRootWindow(xwayland_), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                      &mask);
+        return rootX == x && rootY == y;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        movePointer(seat, outsideX, outsideY);
+        movePointer(seat, x - 1, y);
+        // mutter's nested backend follows the pointer only once it has seen a relative motion.
+        XTestFakeRelativeMotionEvent(seat, 1, 0, CurrentTime);
+        XSync(seat, False);
+        if (waitUntil(arrived, 3000)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NestedCompositor::startTerminal() {
+    std::vector<std::string> environment = privateEnvironment(directory_ + "/terminal");
+    makeFolder(directory_ + "/terminal", 0755, false);
+    environment.back() = "XDG_RUNTIME_DIR=" + runtime_;
+    environment.push_back("WAYLAND_DISPLAY=" + socket_);
+    terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "", environment));
+}
+
+void NestedCompositor::stopTerminal() { terminal_.reset(); }
+
+bool NestedCompositor::terminalRunning() { return terminal_ != nullptr && terminal_->running(); }
+
+void NestedCompositor::killCompositor() {
+    // Our own connection goes first: Xlib ends a process whose server vanishes under it.
+    if (xwayland_ != nullptr) {
+        XCloseDisplay(xwayland_);
+        xwayland_ = nullptr;
+    }
+    if (compositor_ != nullptr && compositor_->running()) {
+        kill(compositor_->pid(), SIGKILL);
+    }
+}
