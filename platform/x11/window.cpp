@@ -115,6 +115,41 @@ void notePlacement(WindowRecord& window, int x, int y, int width, int height) {
     }
 }
 
+// A compositor may ignore a client's move (weston, sway and cage place X windows themselves) or
+// change it (keeping the window on the screen) without the configure event an X window manager
+// sends. So after a move the real place is read back, at most every placementCheckInterval, until
+// placementCheckPeriod after the last move: a few round trips per move, never one per pass.
+const long long placementCheckDelay = 20;
+const long long placementCheckInterval = 40;
+const long long placementCheckPeriod = 400;
+
+void schedulePlacementCheck(WindowRecord& window) {
+    const long long now = monotonicMilliseconds();
+    if (window.nextPlacementCheck < now || now >= window.placementCheckUntil) {
+        window.nextPlacementCheck = now + placementCheckDelay;
+    }
+    window.placementCheckUntil = now + placementCheckPeriod;
+}
+
+// The window's place and size as the server has them now; configure events older than the
+// question are already part of the answer.
+void readBackPlacement(WindowRecord& window) {
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    const unsigned long serial = NextRequest(display);
+    if (!XGetGeometry(display, window.xWindow, &root, &x, &y, &width, &height, &border, &depth) ||
+        !rootPositionOf(window, &x, &y)) {
+        return;
+    }
+    window.placementSerial = serial;
+    notePlacement(window, x, y, static_cast<int>(width), static_cast<int>(height));
+}
+
 }  // namespace
 
 // Fixed size at a position the program chose, so a window manager neither resizes nor places it.
@@ -248,6 +283,24 @@ void noteFrameConfigure(WindowRecord& window) {
         return;
     }
     notePlacement(window, x, y, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top);
+}
+
+void checkPlacements() {
+    long long now = 0;
+    for (auto& entry : windows) {
+        WindowRecord& window = entry.second;
+        if (window.placementCheckUntil == 0) {
+            continue;
+        }
+        now = now != 0 ? now : monotonicMilliseconds();
+        if (now >= window.nextPlacementCheck) {
+            readBackPlacement(window);
+            window.nextPlacementCheck = now + placementCheckInterval;
+        }
+        if (now >= window.placementCheckUntil) {
+            window.placementCheckUntil = 0;
+        }
+    }
 }
 
 bool waitUntilMapped(WindowRecord& window) {
@@ -388,6 +441,7 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
     XMoveResizeWindow(x11::display, window->xWindow, x11::rootX(window->rect.left), x11::rootY(window->rect.top), x11::clientWidth(window->rect),
                       x11::clientHeight(window->rect));
     const bool placed = x11::endErrorTrap(firstSerial);
+    x11::schedulePlacementCheck(*window);
     x11::sendSizeAndMove(*window, sized, moved);
     return placed ? TRUE : FALSE;
 }
