@@ -351,6 +351,25 @@ void NestedCompositor::startTerminal() {
     terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "", environment));
 }
 
+bool NestedCompositor::startTerminalAndWaitUntilShown() {
+    // The compositor's output as the seat's screen shows it, sampled on a coarse grid.
+    const auto sample = [&] {
+        std::vector<unsigned char> grid;
+        for (int row = 0; row < 1080; row += 60) {
+            const std::vector<unsigned char> line = readScreen(outer_.display(), Geometry{0, row, 1920, 1});
+            for (size_t at = 0; at < line.size(); at += 3 * 40) {
+                grid.push_back(line[at]);
+                grid.push_back(line[at + 1]);
+                grid.push_back(line[at + 2]);
+            }
+        }
+        return grid;
+    };
+    const std::vector<unsigned char> before = sample();
+    startTerminal();
+    return waitUntil([&] { return sample() != before; }, 15000);
+}
+
 void NestedCompositor::stopTerminal() { terminal_.reset(); }
 
 bool NestedCompositor::terminalRunning() { return terminal_ != nullptr && terminal_->running(); }

@@ -34,6 +34,8 @@ public:
     bool enterAt(int x, int y);
     // A native Wayland terminal (weston-terminal), which takes the keyboard focus.
     void startTerminal();
+    bool startTerminalAndWaitUntilShown();
+    // The same, and true once the compositor's output shows something new (its window).
     void stopTerminal();
     bool terminalRunning();
     // Ends the compositor at once, as a crash would; xwayland() is null afterwards.

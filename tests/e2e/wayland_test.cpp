@@ -194,8 +194,7 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
     NestedCompositor& session = *session_;
     // A native window is open, as on a desktop: while the demo's window is being rebuilt the
     // compositor may give it the keyboard focus, and the key's release goes there.
-    session.startTerminal();
-    sleepFor(500);
+    ASSERT_TRUE(session.startTerminalAndWaitUntilShown()) << "weston-terminal shows";
     std::unique_ptr<Program> demo;
     ASSERT_NE(startFocusedDemo(session, &demo), 0u) << "no focused window: " << demo->errorOutput();
     // The pointer rests where every size covers it.
@@ -214,7 +213,8 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
                 const Window now = demoWindow(session.xwayland());
                 return now != 0 && now != before;
             });
-        ASSERT_TRUE(rebuilt) << key << " made no new window";
+        ASSERT_TRUE(rebuilt) << key << " made no new window: the focus is on " << focusedWindow(session.xwayland())
+                             << ", the demo's window is " << before;
         // Within half a second of the release the last window is there to stay.
         sleepFor(500);
         const Window last = demoWindow(session.xwayland());
