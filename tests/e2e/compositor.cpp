@@ -3,10 +3,14 @@
 #include <X11/extensions/XTest.h>
 #include <glob.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,14 +89,40 @@ bool westonDesktopLit(Display* seat) {
 
 bool wlroots(const std::string& name) { return name == "sway" || name == "cage"; }
 
-// What the wlroots compositors run inside their own mount namespace, whose /tmp is `tmp`: wlroots
-// picks Xwayland's display only from :0 to :32 by the lock files in /tmp, so a private /tmp leaves
-// it all of them (the abstract sockets it also binds tell it which the outer servers hold), and
-// the display's socket folder it makes for itself stays private too. It drops to the
-// unprivileged user last.
-std::string namespacedCommand(const std::string& tmp, const std::string& command) {
-    return "mount --bind '" + tmp + "' /tmp && exec setpriv --reuid=" + std::to_string(unprivileged) +
-           " --regid=" + std::to_string(unprivileged) + " --clear-groups " + command;
+// The wlroots compositors pick Xwayland's display only from :0 to :32, by the lock files in /tmp
+// and by binding its abstract socket, and with many X servers on the machine (tests side by side)
+// all of those may be taken. So each runs in a mount and network namespace of its own: its /tmp
+// is `tmp` (its lock files and socket folder stay private) and its abstract sockets are its own,
+// so :0 is free there. The outer server's socket file is bound into the private socket folder,
+// and its lock file there keeps wlroots off that number. It drops to the unprivileged user last.
+std::string namespacedCommand(const std::string& tmp, const std::string& outerSocket, const std::string& command) {
+    return "mount --bind '" + outerSocket + "' '" + tmp + outerSocket.substr(4) + "' && mount --rbind '" + tmp +
+           "' /tmp && exec setpriv --reuid=" + std::to_string(unprivileged) + " --regid=" +
+           std::to_string(unprivileged) + " --clear-groups " + command;
+}
+
+// A display number of the host's for an X server in another network namespace, whose socket
+// file a link in the host's socket folder leads to: its abstract socket is bound here (and never
+// listens), so that no server takes the number and clients go on to the file.
+int reserveHostDisplay(int* reservation) {
+    for (int number = 300; number < 1000; ++number) {
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (access(name.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0) {
+            continue;
+        }
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            *reservation = fd;
+            return number;
+        }
+        close(fd);
+    }
+    return -1;
 }
 
 // Run inside the session once Xwayland is up: lets the test and the demo (root) connect to the
@@ -159,6 +189,12 @@ NestedCompositor::~NestedCompositor() {
     }
     compositor_.reset();
     bus_.reset();
+    if (!hostDisplayLink_.empty()) {
+        unlink(hostDisplayLink_.c_str());
+    }
+    if (hostDisplayReservation_ >= 0) {
+        close(hostDisplayReservation_);
+    }
     if (!directory_.empty()) {
         const std::string command = "rm -rf '" + directory_ + "'";
         if (std::system(command.c_str()) != 0) {
@@ -271,14 +307,32 @@ bool NestedCompositor::start(int idleSeconds) {
         unavailable_ = "no such compositor in the table: " + name_;
         return false;
     }
+    const std::string outerNumber = outerName.substr(1);
+    const std::string outerSocket = "/tmp/.X11-unix/X" + outerNumber;
+    makeFolder(tmp_ + "/.X11-unix", 01777, false);
+    writeFile(tmp_ + outerSocket.substr(4), "");
+    char lock[16];
+    std::snprintf(lock, sizeof lock, "%10d\n", static_cast<int>(getpid()));
+    writeFile(tmp_ + "/.X" + outerNumber + "-lock", lock);
     compositor_.reset(new Program("/usr/bin/unshare",
-                                  {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                                   namespacedCommand(tmp_, "/bin/sh /tmp/start.sh")},
+                                  {"--mount", "--net", "--propagation", "private", "/bin/sh", "-c",
+                                   namespacedCommand(tmp_, outerSocket, "/bin/sh /tmp/start.sh")},
                                   outerName, environment));
     std::string announced;
     waitUntil([&] { return !(announced = fileText(tmp_ + "/session")).empty(); }, 20000);
     std::istringstream words(announced);
-    words >> xwaylandName_ >> socket_;
+    std::string insideName;
+    words >> insideName >> socket_;
+    const int number = insideName.size() > 1 ? reserveHostDisplay(&hostDisplayReservation_) : -1;
+    if (number < 0) {
+        return false;
+    }
+    hostDisplayLink_ = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (symlink((tmp_ + "/.X11-unix/X" + insideName.substr(1)).c_str(), hostDisplayLink_.c_str()) != 0) {
+        hostDisplayLink_.clear();
+        return false;
+    }
+    xwaylandName_ = ":" + std::to_string(number);
     if (name_ == "cage") {
         // Cage's output follows the size of its window on the outer server (1024x768 at first).
         Display* seat = outer_.display();

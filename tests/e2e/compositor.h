@@ -54,6 +54,8 @@ private:
     std::string socket_;      // WAYLAND_DISPLAY
     std::string xauthority_;
     std::string xwaylandName_;
+    std::string hostDisplayLink_;      // wlroots: the host's socket file for its Xwayland, a link
+    int hostDisplayReservation_ = -1;  // and that number's abstract socket, held
     std::unique_ptr<MessageBus> bus_;
     std::unique_ptr<Program> compositor_;
     std::unique_ptr<Program> terminal_;

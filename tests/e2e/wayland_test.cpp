@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -141,19 +142,30 @@ bool installed(const std::string& name) {
     return access(("/usr/bin/" + binary).c_str(), X_OK) == 0 && access("/usr/bin/Xwayland", X_OK) == 0;
 }
 
-class DemoOnWayland : public ::testing::TestWithParam<const char*> {
+// What each compositor does with the demo's windows, as measured (nested, 1920x1080 output).
+struct Compositor {
+    const char* name;
+    Geometry first;       // the first window, asked for 960x720 at 480,180
+    Geometry afterM;      // after M with the pointer at 800,500
+    Geometry tallWindow;  // F5's window, asked for 1600x1200 at 160,-60
+};
+
+void PrintTo(const Compositor& compositor, std::ostream* out) { *out << compositor.name; }
+
+class DemoOnWayland : public ::testing::TestWithParam<Compositor> {
 protected:
     void SetUp() override {
-        if (!installed(GetParam())) {
-            GTEST_SKIP() << GetParam() << " is not installed (scripts/test.sh installs it)";
+        const char* name = GetParam().name;
+        if (!installed(name)) {
+            GTEST_SKIP() << name << " is not installed (scripts/test.sh installs it)";
         }
-        session_.reset(new NestedCompositor(GetParam()));
+        session_.reset(new NestedCompositor(name));
         if (!session_->unavailable().empty()) {
             GTEST_SKIP() << session_->unavailable();
         }
-        ASSERT_TRUE(session_->ready()) << GetParam() << " with Xwayland did not start:\n" << session_->log();
+        ASSERT_TRUE(session_->ready()) << name << " with Xwayland did not start:\n" << session_->log();
     }
-    void measured(const std::string& what) { std::printf("measured on %s: %s\n", GetParam(), what.c_str()); }
+    void measured(const std::string& what) { std::printf("measured on %s: %s\n", GetParam().name, what.c_str()); }
     std::unique_ptr<NestedCompositor> session_;
 };
 
@@ -169,6 +181,7 @@ TEST_P(DemoOnWayland, ShowsTheFrameForThePointerRelativeToItsRealPlaceBeforeAndA
     // Where the compositor put it, read back, not assumed.
     const Geometry placed = settledPlacement(session.xwayland(), window);
     measured("first window " + describe(placed));
+    EXPECT_EQ(placed, GetParam().first) << describe(placed);
     int dx = 0;
     int dy = 0;
     ASSERT_TRUE(pointerOffsetFor(placed, &dx, &dy)) << describe(placed);
@@ -182,6 +195,7 @@ TEST_P(DemoOnWayland, ShowsTheFrameForThePointerRelativeToItsRealPlaceBeforeAndA
     sleepFor(300);
     const Geometry moved = settledPlacement(session.xwayland(), window);
     measured("M with the pointer at 800,500: " + describe(moved));
+    EXPECT_EQ(moved, GetParam().afterM) << describe(moved);
     ASSERT_TRUE(pointerOffsetFor(moved, &dx, &dy)) << describe(moved);
     ASSERT_TRUE(pointTo(session, moved.x + dx, moved.y + dy));
     EXPECT_TRUE(waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, moved, frames); }, 3000))
@@ -221,6 +235,9 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
         const Geometry geometry = rootGeometry(session.xwayland(), last);
         ASSERT_NE(last, 0u) << key;
         measured(std::string(key) + " gives " + describe(geometry));
+        if (std::string(key) == "F5") {
+            EXPECT_EQ(geometry, GetParam().tallWindow) << describe(geometry);
+        }
         EXPECT_TRUE(staysPut(session.xwayland(), last, geometry, 1000)) << key << " is no longer held";
         EXPECT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == last; }, 5000))
             << key << ": the new window has the focus";
@@ -289,8 +306,18 @@ TEST_P(DemoOnWayland, AKilledCompositorEndsItWithOneLineAndStatusOne) {
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, DemoOnWayland, ::testing::Values("weston", "mutter", "kwin", "sway", "cage"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+// Weston, sway and cage place X windows themselves and ignore M; mutter and KWin move the window
+// but keep it on the screen; sway shrinks a window taller than the output to it, and cage makes
+// every window the output's size.
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, DemoOnWayland,
+    ::testing::Values(
+        Compositor{"weston", {480, 180, 960, 720}, {480, 180, 960, 720}, {160, -60, 1600, 1200}},
+        Compositor{"mutter", {480, 180, 960, 720}, {800, 360, 960, 720}, {160, 0, 1600, 1200}},
+        Compositor{"kwin", {480, 180, 960, 720}, {800, 360, 960, 720}, {160, 0, 1600, 1200}},
+        Compositor{"sway", {480, 180, 960, 720}, {480, 180, 960, 720}, {160, 0, 1600, 1080}},
+        Compositor{"cage", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}}),
+    [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
 
 // Weston's own idle time shows what a compositor does with the X server's screen-saver suspension.
 TEST(DemoOnWeston, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
