@@ -93,12 +93,15 @@ bool wlroots(const std::string& name) { return name == "sway" || name == "cage";
 // and by binding its abstract socket, and with many X servers on the machine (tests side by side)
 // all of those may be taken. So each runs in a mount and network namespace of its own: its /tmp
 // is `tmp` (its lock files and socket folder stay private) and its abstract sockets are its own,
-// so :0 is free there. The outer server's socket file is bound into the private socket folder,
-// and its lock file there keeps wlroots off that number. It drops to the unprivileged user last.
-std::string namespacedCommand(const std::string& tmp, const std::string& outerSocket, const std::string& command) {
-    return "mount --bind '" + outerSocket + "' '" + tmp + outerSocket.substr(4) + "' && mount --rbind '" + tmp +
-           "' /tmp && exec setpriv --reuid=" + std::to_string(unprivileged) + " --regid=" +
-           std::to_string(unprivileged) + " --clear-groups " + command;
+// so :0 is free there. It reaches the outer server as :innerOuterDisplay, through a hard link to
+// that server's socket file (the server listens on the inode: the link holds even when another
+// server, probing for a free number, unlinks the original name). It drops to the unprivileged
+// user last.
+const int innerOuterDisplay = 99;
+
+std::string namespacedCommand(const std::string& tmp, const std::string& command) {
+    return "mount --rbind '" + tmp + "' /tmp && exec setpriv --reuid=" + std::to_string(unprivileged) +
+           " --regid=" + std::to_string(unprivileged) + " --clear-groups " + command;
 }
 
 // A display number of the host's for an X server in another network namespace, whose socket
@@ -220,6 +223,15 @@ bool NestedCompositor::start(int idleSeconds) {
         tmp_ = root;
         makeFolder(tmp_, 01777, false);
     }
+    if (namespaced) {
+        // At once, before other servers starting up can unlink the outer server's socket name.
+        makeFolder(tmp_ + "/.X11-unix", 01777, false);
+        const std::string outerSocket = "/tmp/.X11-unix/X" + outer_.name().substr(1);
+        if (link(outerSocket.c_str(), (tmp_ + "/.X11-unix/X" + std::to_string(innerOuterDisplay)).c_str()) != 0) {
+            std::fprintf(stderr, "the outer server's socket %s is gone\n", outerSocket.c_str());
+            return false;
+        }
+    }
     runtime_ = root + "/run";
     makeFolder(runtime_, 0700, namespaced);
     makeFolder(root + "/home", 0755, namespaced);
@@ -307,16 +319,13 @@ bool NestedCompositor::start(int idleSeconds) {
         unavailable_ = "no such compositor in the table: " + name_;
         return false;
     }
-    const std::string outerNumber = outerName.substr(1);
-    const std::string outerSocket = "/tmp/.X11-unix/X" + outerNumber;
-    makeFolder(tmp_ + "/.X11-unix", 01777, false);
-    writeFile(tmp_ + outerSocket.substr(4), "");
     char lock[16];
     std::snprintf(lock, sizeof lock, "%10d\n", static_cast<int>(getpid()));
-    writeFile(tmp_ + "/.X" + outerNumber + "-lock", lock);
+    writeFile(tmp_ + "/.X" + std::to_string(innerOuterDisplay) + "-lock", lock);
+    environment.push_back("DISPLAY=:" + std::to_string(innerOuterDisplay));
     compositor_.reset(new Program("/usr/bin/unshare",
                                   {"--mount", "--net", "--propagation", "private", "/bin/sh", "-c",
-                                   namespacedCommand(tmp_, outerSocket, "/bin/sh /tmp/start.sh")},
+                                   namespacedCommand(tmp_, "/bin/sh /tmp/start.sh")},
                                   outerName, environment));
     std::string announced;
     waitUntil([&] { return !(announced = fileText(tmp_ + "/session")).empty(); }, 20000);

@@ -6,12 +6,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/compositor.h"
 #include "tests/e2e/x_session.h"
@@ -30,6 +32,13 @@ std::string describe(const Geometry& geometry) {
     return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
            std::to_string(geometry.x) + "," + std::to_string(geometry.y);
 }
+
+}  // namespace
+
+// For gtest's messages, found beside Geometry.
+static void PrintTo(const Geometry& geometry, std::ostream* out) { *out << describe(geometry); }
+
+namespace {
 
 // Where the compositor put the window, once it has placed it (some move a frame after mapping).
 Geometry settledPlacement(Display* display, Window window) {
@@ -147,7 +156,7 @@ struct Compositor {
     const char* name;
     Geometry first;       // the first window, asked for 960x720 at 480,180
     Geometry afterM;      // after M with the pointer at 800,500
-    Geometry tallWindow;  // F5's window, asked for 1600x1200 at 160,-60
+    std::vector<Geometry> tallWindow;  // F5's window, asked for 1600x1200 at 160,-60: one of these
 };
 
 void PrintTo(const Compositor& compositor, std::ostream* out) { *out << compositor.name; }
@@ -236,7 +245,8 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
         ASSERT_NE(last, 0u) << key;
         measured(std::string(key) + " gives " + describe(geometry));
         if (std::string(key) == "F5") {
-            EXPECT_EQ(geometry, GetParam().tallWindow) << describe(geometry);
+            const std::vector<Geometry>& accepted = GetParam().tallWindow;
+            EXPECT_NE(std::find(accepted.begin(), accepted.end(), geometry), accepted.end()) << describe(geometry);
         }
         EXPECT_TRUE(staysPut(session.xwayland(), last, geometry, 1000)) << key << " is no longer held";
         EXPECT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == last; }, 5000))
@@ -312,11 +322,12 @@ TEST_P(DemoOnWayland, AKilledCompositorEndsItWithOneLineAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(
     Compositors, DemoOnWayland,
     ::testing::Values(
-        Compositor{"weston", {480, 180, 960, 720}, {480, 180, 960, 720}, {160, -60, 1600, 1200}},
-        Compositor{"mutter", {480, 180, 960, 720}, {800, 360, 960, 720}, {160, 0, 1600, 1200}},
-        Compositor{"kwin", {480, 180, 960, 720}, {800, 360, 960, 720}, {160, 0, 1600, 1200}},
-        Compositor{"sway", {480, 180, 960, 720}, {480, 180, 960, 720}, {160, 0, 1600, 1080}},
-        Compositor{"cage", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}}),
+        Compositor{"weston", {480, 180, 960, 720}, {480, 180, 960, 720}, {{160, -60, 1600, 1200}}},
+        Compositor{"mutter", {480, 180, 960, 720}, {800, 360, 960, 720}, {{160, 0, 1600, 1200}}},
+        Compositor{"kwin", {480, 180, 960, 720}, {800, 360, 960, 720}, {{160, 0, 1600, 1200}}},
+        // Sway mostly shrinks it to the output's height; now and then it keeps the height.
+        Compositor{"sway", {480, 180, 960, 720}, {480, 180, 960, 720}, {{160, 0, 1600, 1080}, {160, 0, 1600, 1200}}},
+        Compositor{"cage", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {{0, 0, 1920, 1080}}}),
     [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
 
 // Weston's own idle time shows what a compositor does with the X server's screen-saver suspension.
