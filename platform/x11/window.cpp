@@ -16,8 +16,9 @@ namespace {
 std::map<HWND, WindowRecord> windows;
 uintptr_t nextHandle = 0x10000;
 
+// KeymapStateMask: the server's key state right after each FocusIn (see input.cpp).
 const long xEventMask = StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | PointerMotionMask |
-                        EnterWindowMask | LeaveWindowMask;
+                        EnterWindowMask | LeaveWindowMask | KeymapStateMask;
 
 // The layer writes titles as ISO 8859-1 (the X string encoding); _NET_WM_NAME wants UTF-8.
 std::string utf8FromLatin1(const std::string& text) {

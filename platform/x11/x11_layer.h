@@ -87,7 +87,7 @@ void noteReparent(WindowRecord& window, const XReparentEvent& event);
 void noteFrameConfigure(WindowRecord& window);
 // The rectangle follows the server's news; inside a manager's frame it is translated to the root.
 void checkPlacements();
-// Reads back the real place of windows moved lately, at a bounded rate (see MoveWindow).
+// Reads back the real place of windows moved lately, at a bounded rate (see schedulePlacementCheck).
 bool waitUntilMapped(WindowRecord& window);
 void setTitleAndHints(Window xWindow, const std::string& title);
 // The name (also as UTF-8 for window managers that read that), input and class hints.
