@@ -136,16 +136,11 @@ const char* announceSession =
 
 }  // namespace
 
-NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name), outer_(outerScreen) {
+NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name) {
     if (wlroots(name_) && getuid() != 0) {
         unavailable_ = name_ + " runs here in a mount namespace of its own, which needs root";
         return;
     }
-    if (outer_.display() == nullptr) {
-        return;
-    }
-    // Input waits outside the compositor's window: each test enters it once, on purpose.
-    movePointer(outer_.display(), outsideX, outsideY);
     char pattern[] = "/tmp/tarnive-nested-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (made == nullptr) {
@@ -153,6 +148,21 @@ NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : n
     }
     directory_ = made;
     chmod(made, 0755);
+    // Another X server starting up may unlink the outer server's socket name before the link to
+    // it is made: then another outer server.
+    bool linked = false;
+    for (int attempt = 0; attempt < 5 && !linked; ++attempt) {
+        outer_.reset(new XServer(outerScreen));
+        if (outer_->display() == nullptr) {
+            return;
+        }
+        linked = linkOuterSocket();
+    }
+    if (!linked) {
+        return;
+    }
+    // Input waits outside the compositor's window: each test enters it once, on purpose.
+    movePointer(outer_->display(), outsideX, outsideY);
     if (!start(idleSeconds)) {
         return;
     }
@@ -216,28 +226,32 @@ std::vector<std::string> NestedCompositor::privateEnvironment(const std::string&
             "XDG_RUNTIME_DIR=" + root + "/run"};
 }
 
+bool NestedCompositor::linkOuterSocket() {
+    if (!wlroots(name_)) {
+        return true;
+    }
+    tmp_ = directory_ + "/tmp";
+    makeFolder(tmp_, 01777, false);
+    makeFolder(tmp_ + "/.X11-unix", 01777, false);
+    const std::string inner = tmp_ + "/.X11-unix/X" + std::to_string(innerOuterDisplay);
+    unlink(inner.c_str());
+    const std::string outerSocket = "/tmp/.X11-unix/X" + outer_->name().substr(1);
+    if (link(outerSocket.c_str(), inner.c_str()) != 0) {
+        std::fprintf(stderr, "the outer server's socket %s is gone\n", outerSocket.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool NestedCompositor::start(int idleSeconds) {
     const bool namespaced = wlroots(name_);
-    const std::string root = namespaced ? directory_ + "/tmp" : directory_;
-    if (namespaced) {
-        tmp_ = root;
-        makeFolder(tmp_, 01777, false);
-    }
-    if (namespaced) {
-        // At once, before other servers starting up can unlink the outer server's socket name.
-        makeFolder(tmp_ + "/.X11-unix", 01777, false);
-        const std::string outerSocket = "/tmp/.X11-unix/X" + outer_.name().substr(1);
-        if (link(outerSocket.c_str(), (tmp_ + "/.X11-unix/X" + std::to_string(innerOuterDisplay)).c_str()) != 0) {
-            std::fprintf(stderr, "the outer server's socket %s is gone\n", outerSocket.c_str());
-            return false;
-        }
-    }
+    const std::string root = namespaced ? tmp_ : directory_;
     runtime_ = root + "/run";
     makeFolder(runtime_, 0700, namespaced);
     makeFolder(root + "/home", 0755, namespaced);
     socket_ = "tarnive-" + std::to_string(getpid());
     std::vector<std::string> environment = privateEnvironment(namespaced ? "/tmp" : root);
-    const std::string outerName = outer_.name();
+    const std::string outerName = outer_->name();
     if (name_ == "weston") {
         const std::string log = runtime_ + "/weston.log";
         compositor_.reset(new Program(
@@ -249,7 +263,7 @@ bool NestedCompositor::start(int idleSeconds) {
         // clients come up first (a window mapped before them may lose the keyboard).
         waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(log), "listening on display :")).empty(); },
                   20000);
-        return !xwaylandName_.empty() && waitUntil([&] { return westonDesktopLit(outer_.display()); }, 20000);
+        return !xwaylandName_.empty() && waitUntil([&] { return westonDesktopLit(outer_->display()); }, 20000);
     }
     if (name_ == "mutter" || name_ == "kwin") {
         bus_.reset(new MessageBus());
@@ -344,7 +358,7 @@ bool NestedCompositor::start(int idleSeconds) {
     xwaylandName_ = ":" + std::to_string(number);
     if (name_ == "cage") {
         // Cage's output follows the size of its window on the outer server (1024x768 at first).
-        Display* seat = outer_.display();
+        Display* seat = outer_->display();
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
@@ -380,7 +394,7 @@ std::vector<std::string> NestedCompositor::clientEnvironment() const {
 }
 
 bool NestedCompositor::enterAt(int x, int y) {
-    Display* seat = outer_.display();
+    Display* seat = outer_->display();
     const auto arrived = [&] {
         Window root = 0;
         Window child = 0;
@@ -419,7 +433,7 @@ bool NestedCompositor::startTerminalAndWaitUntilShown() {
     const auto sample = [&] {
         std::vector<unsigned char> grid;
         for (int row = 0; row < 1080; row += 60) {
-            const std::vector<unsigned char> line = readScreen(outer_.display(), Geometry{0, row, 1920, 1});
+            const std::vector<unsigned char> line = readScreen(outer_->display(), Geometry{0, row, 1920, 1});
             for (size_t at = 0; at < line.size(); at += 3 * 40) {
                 grid.push_back(line[at]);
                 grid.push_back(line[at + 1]);

@@ -22,7 +22,7 @@ public:
     const std::string& unavailable() const { return unavailable_; }
     bool ready() const { return xwayland_ != nullptr; }
     std::string log() const;
-    Display* seat() const { return outer_.display(); }
+    Display* seat() const { return outer_->display(); }
     // Input goes in here, as a person's would.
     Display* xwayland() const { return xwayland_; }
     const std::string& xwaylandName() const { return xwaylandName_; }
@@ -42,12 +42,13 @@ public:
     void killCompositor();
 
 private:
+    bool linkOuterSocket();
     bool start(int idleSeconds);
     std::string waitForXwaylandName();
     std::vector<std::string> privateEnvironment(const std::string& root) const;
     std::string name_;
     std::string unavailable_;
-    XServer outer_;
+    std::unique_ptr<XServer> outer_;
     std::string directory_;   // everything of this session: HOME, XDG folders, the runtime folder
     std::string tmp_;         // the folder that is the compositor's /tmp (wlroots: its own mount namespace)
     std::string runtime_;     // XDG_RUNTIME_DIR as seen from outside
