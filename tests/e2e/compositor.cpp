@@ -110,8 +110,7 @@ std::string namespacedCommand(const std::string& tmp, const std::string& command
 int reserveHostDisplay(int* reservation) {
     for (int number = 300; number < 1000; ++number) {
         const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        if (access(name.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0) {
+        if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) {
             continue;
         }
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -138,7 +137,7 @@ const char* announceSession =
 
 NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name) {
     if (wlroots(name_) && getuid() != 0) {
-        unavailable_ = name_ + " runs here in a mount namespace of its own, which needs root";
+        unavailable_ = name_ + " runs here in a mount and network namespace of its own, which needs root";
         return;
     }
     char pattern[] = "/tmp/tarnive-nested-XXXXXX";
@@ -351,6 +350,8 @@ bool NestedCompositor::start(int idleSeconds) {
         return false;
     }
     hostDisplayLink_ = "/tmp/.X11-unix/X" + std::to_string(number);
+    // Whatever is left under that name is stale: no server holds the number's abstract socket.
+    unlink(hostDisplayLink_.c_str());
     if (symlink((tmp_ + "/.X11-unix/X" + insideName.substr(1)).c_str(), hostDisplayLink_.c_str()) != 0) {
         hostDisplayLink_.clear();
         return false;
