@@ -16,6 +16,8 @@ TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev desktop-file-utils)
 # bus: dbus), xmodmap for a changed key map, weston with Xwayland for a Wayland session, and
 # xscreensaver's session-bus service for the screen-saver inhibitor.
 TEST_PACKAGES+=(xfwm4 mutter fluxbox icewm picom dbus x11-xserver-utils weston xwayland xscreensaver)
+# The Wayland desktops people run, nested with Xwayland: KDE's compositor, sway and cage (mutter above).
+TEST_PACKAGES+=(kwin-wayland sway cage)
 ensure_packages "${TEST_PACKAGES[@]}"
 # The page's tests: Debian's emscripten (build-web.sh installs it), chromium, Node and puppeteer-core.
 ensure_web_test_tools

@@ -8,6 +8,14 @@
 // a raw motion only marks the position stale, and the next GetCursorPos asks the server once.
 // Events carry the serial of the last request the server had handled, which tells whether a
 // query's answer already included them.
+//
+// Xwayland sends raw events only while one of its own windows has the seat's keyboard focus. A key
+// released while the focus is on a native Wayland window, or while a window of ours is being
+// rebuilt, is never heard of, and a key that comes down with the focus gives no event at all. So
+// the state is also taken from the KeymapNotify that follows each focus gain of our windows, and
+// confirmed with one query at most every confirmIntervalMilliseconds while it holds anything down
+// and for a moment after our windows gain the focus or are mapped: an occasional round trip, never
+// one per question.
 #include <X11/XKBlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XInput2.h>
@@ -39,6 +47,11 @@ unsigned long pointerQuerySerial = 0;
 
 std::vector<unsigned int> keycodesOfVirtualKey[256];
 int virtualKeyOfKey[256];
+
+const long long confirmIntervalMilliseconds = 40;
+const long long settleMilliseconds = 300;
+long long lastConfirm = 0;
+long long confirmUntil = 0;
 
 int cursorDisplayCount = 0;
 Cursor invisibleCursor = None;
@@ -219,6 +232,57 @@ void handleRawEvent(const XIRawEvent& raw, unsigned long serial) {
     }
 }
 
+bool anythingHeld() {
+    for (char byte : keyBits) {
+        if (byte != 0) {
+            return true;
+        }
+    }
+    for (bool down : physicalButtonDown) {
+        if (down) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void seedKeys() {
+    keySeedSerial = NextRequest(display);
+    XQueryKeymap(display, keyBits);
+}
+
+void seedButtonsAndPointer() {
+    unsigned int mask = 0;
+    buttonSeedSerial = NextRequest(display);
+    queryPointer(&mask);
+    seedButtons(mask);
+}
+
+// Asks the server what is down, when the events alone may have missed something.
+void confirmWithServer() {
+    if (!rawInput) {
+        return;
+    }
+    const long long now = monotonicMilliseconds();
+    if (now - lastConfirm < confirmIntervalMilliseconds || (now >= confirmUntil && !anythingHeld())) {
+        return;
+    }
+    lastConfirm = now;
+    seedKeys();
+    seedButtonsAndPointer();
+}
+
+// The server's own picture of the keys, sent after a focus gain (no sequence number of its own:
+// Xlib gives it that of the last reply or event read, so one that a later query already covers is
+// older than the query's serial).
+void noteKeymap(const XKeymapEvent& event) {
+    if (event.serial < keySeedSerial) {
+        return;
+    }
+    std::memcpy(keyBits, event.key_vector, sizeof keyBits);
+    keyBits[0] = 0;  // keycodes 0 to 7 do not exist; Xlib leaves that byte unset
+}
+
 bool keyDown(int virtualKey) {
     if (!rawInput) {
         XQueryKeymap(display, keyBits);
@@ -248,12 +312,13 @@ void startInputTracking() {
     readKeyboardMapping();
     readPointerMapping();
     rawInput = selectRawEvents();
-    keySeedSerial = NextRequest(display);
-    XQueryKeymap(display, keyBits);
-    unsigned int mask = 0;
-    buttonSeedSerial = NextRequest(display);
-    queryPointer(&mask);
-    seedButtons(mask);
+    seedKeys();
+    seedButtonsAndPointer();
+}
+
+void noteFocusOrMap() {
+    confirmUntil = monotonicMilliseconds() + settleMilliseconds;
+    lastConfirm = 0;
 }
 
 bool handleInputEvent(XEvent& event) {
@@ -267,6 +332,10 @@ bool handleInputEvent(XEvent& event) {
         return true;
     }
     if (handleKeyboardMapEvent(event)) {
+        return true;
+    }
+    if (event.type == KeymapNotify) {
+        noteKeymap(event.xkeymap);
         return true;
     }
     if (event.type == MotionNotify || event.type == EnterNotify || event.type == LeaveNotify) {
@@ -323,6 +392,7 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
         return 0;
     }
     x11::pumpIfAnythingArrived();
+    x11::confirmWithServer();
     bool down = false;
     if (virtualKey == VK_LBUTTON) {
         down = x11::buttonDown(1);

@@ -20,14 +20,8 @@ int quitCode = 0;
 // The character each key produced when last pressed, for TranslateMessage.
 unsigned char keycodeCharacters[256];
 
-DWORD millisecondsNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MSG{window, message, wParam, lParam, millisecondsNow(), lastKnownPointer()};
+    return MSG{window, message, wParam, lParam, static_cast<DWORD>(monotonicMilliseconds()), lastKnownPointer()};
 }
 
 bool socketHasData() {
@@ -61,6 +55,9 @@ void translateFocus(WindowRecord& window, const XFocusChangeEvent& event) {
         return;
     }
     window.hasFocus = event.type == FocusIn;
+    if (window.hasFocus) {
+        noteFocusOrMap();
+    }
     queueEventMessage(window.handle, WM_ACTIVATE, window.hasFocus ? WA_ACTIVE : WA_INACTIVE, 0);
 }
 
@@ -77,6 +74,7 @@ void translateWindowEvent(WindowRecord& window, XEvent& event) {
             break;
         case MapNotify:
             window.mapped = true;
+            noteFocusOrMap();
             break;
         case UnmapNotify:
             window.mapped = false;
@@ -162,6 +160,12 @@ void handleEvent(XEvent& event) {
     }
 }
 
+long long monotonicMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void queueEventMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     eventMessages.push_back(makeMessage(window, message, wParam, lParam));
 }
@@ -181,6 +185,7 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
     }
     x11::pumpIfAnythingArrived();
     x11::settleScreenSaver();
+    x11::checkPlacements();
     const bool remove = (removeMessage & PM_REMOVE) != 0;
     return (x11::takeFrom(x11::postedMessages, message, window, filterMin, filterMax, remove) ||
             x11::takeFrom(x11::eventMessages, message, window, filterMin, filterMax, remove) ||

@@ -16,8 +16,9 @@ namespace {
 std::map<HWND, WindowRecord> windows;
 uintptr_t nextHandle = 0x10000;
 
+// KeymapStateMask: the server's key state right after each FocusIn (see input.cpp).
 const long xEventMask = StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | PointerMotionMask |
-                        EnterWindowMask | LeaveWindowMask;
+                        EnterWindowMask | LeaveWindowMask | KeymapStateMask;
 
 // The layer writes titles as ISO 8859-1 (the X string encoding); _NET_WM_NAME wants UTF-8.
 std::string utf8FromLatin1(const std::string& text) {
@@ -114,6 +115,41 @@ void notePlacement(WindowRecord& window, int x, int y, int width, int height) {
     if (moved) {
         queueEventMessage(window.handle, WM_MOVE, 0, MAKELPARAM(window.rect.left, window.rect.top));
     }
+}
+
+// A compositor may ignore a client's move (weston, sway and cage place X windows themselves) or
+// change it (keeping the window on the screen) without the configure event an X window manager
+// sends. So after a move the real place is read back, at most every placementCheckInterval, until
+// placementCheckPeriod after the last move: a few round trips per move, never one per pass.
+const long long placementCheckDelay = 20;
+const long long placementCheckInterval = 40;
+const long long placementCheckPeriod = 400;
+
+void schedulePlacementCheck(WindowRecord& window) {
+    const long long now = monotonicMilliseconds();
+    if (window.nextPlacementCheck < now || now >= window.placementCheckUntil) {
+        window.nextPlacementCheck = now + placementCheckDelay;
+    }
+    window.placementCheckUntil = now + placementCheckPeriod;
+}
+
+// The window's place and size as the server has them now; configure events older than the
+// question are already part of the answer.
+void readBackPlacement(WindowRecord& window) {
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    const unsigned long serial = NextRequest(display);
+    if (!XGetGeometry(display, window.xWindow, &root, &x, &y, &width, &height, &border, &depth) ||
+        !rootPositionOf(window, &x, &y)) {
+        return;
+    }
+    window.placementSerial = serial;
+    notePlacement(window, x, y, static_cast<int>(width), static_cast<int>(height));
 }
 
 }  // namespace
@@ -249,6 +285,24 @@ void noteFrameConfigure(WindowRecord& window) {
         return;
     }
     notePlacement(window, x, y, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top);
+}
+
+void checkPlacements() {
+    long long now = 0;
+    for (auto& entry : windows) {
+        WindowRecord& window = entry.second;
+        if (window.placementCheckUntil == 0) {
+            continue;
+        }
+        now = now != 0 ? now : monotonicMilliseconds();
+        if (now >= window.nextPlacementCheck) {
+            readBackPlacement(window);
+            window.nextPlacementCheck = now + placementCheckInterval;
+        }
+        if (now >= window.placementCheckUntil) {
+            window.placementCheckUntil = 0;
+        }
+    }
 }
 
 bool waitUntilMapped(WindowRecord& window) {
@@ -389,6 +443,7 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
     XMoveResizeWindow(x11::display, window->xWindow, x11::rootX(window->rect.left), x11::rootY(window->rect.top), x11::clientWidth(window->rect),
                       x11::clientHeight(window->rect));
     const bool placed = x11::endErrorTrap(firstSerial);
+    x11::schedulePlacementCheck(*window);
     x11::sendSizeAndMove(*window, sized, moved);
     return placed ? TRUE : FALSE;
 }

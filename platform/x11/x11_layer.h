@@ -71,6 +71,8 @@ struct WindowRecord {
     HDC deviceContext;      // the window's own device context, made by the first GetDC
     bool screenSaverSuspended;
     bool defaultedScreenSave;  // DefWindowProcA saw SC_SCREENSAVE / SC_MONITORPOWER for it
+    long long placementCheckUntil = 0;  // after a move: read the real place back until then
+    long long nextPlacementCheck = 0;
 };
 WindowRecord* findWindow(HWND handle);
 WindowRecord* findWindowByX(Window xWindow);
@@ -84,6 +86,8 @@ void noteConfigure(WindowRecord& window, const XConfigureEvent& event);
 void noteReparent(WindowRecord& window, const XReparentEvent& event);
 void noteFrameConfigure(WindowRecord& window);
 // The rectangle follows the server's news; inside a manager's frame it is translated to the root.
+void checkPlacements();
+// Reads back the real place of windows moved lately, at a bounded rate (see schedulePlacementCheck).
 bool waitUntilMapped(WindowRecord& window);
 void setTitleAndHints(Window xWindow, const std::string& title);
 // The name (also as UTF-8 for window managers that read that), input and class hints.
@@ -101,6 +105,7 @@ void pumpIfAnythingArrived();
 // The same, but only reads when something is waiting (cheap when nothing is).
 void handleEvent(XEvent& event);
 void queueEventMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+long long monotonicMilliseconds();
 LRESULT callProcedure(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- input.cpp: key, button and pointer state kept from the server's events
@@ -114,6 +119,9 @@ POINT lastKnownPointer();
 Cursor cursorForClass(const WindowClass* windowClass);
 // The invisible cursor while the display count is below 0, else the class's pointer (or None).
 int virtualKeyOfKeycode(unsigned int keycode);
+void noteFocusOrMap();
+// One of our windows gained the focus or was mapped: what is down may have changed unheard, so the
+// next questions confirm it with the server for a moment.
 
 // ---- gl_context.cpp
 void releaseWindowGl(WindowRecord& window);

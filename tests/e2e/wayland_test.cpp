@@ -1,160 +1,59 @@
-// The demo in a Wayland session: weston with Xwayland, run on weston's X11 backend inside a
-// private Xvfb, so that XTest input on that Xvfb reaches weston as a real seat's input (headless
-// weston has no seat, and XTest on Xwayland itself would bypass the seat's focus).
+// The demo on the Wayland desktops people run, through Xwayland: weston, mutter (GNOME's
+// compositor), kwin_wayland (KDE's), sway and cage, each nested in a private Xvfb so that XTest
+// input on that Xvfb reaches the compositor as a real seat's input (a headless compositor has no
+// seat, and XTest on Xwayland itself would bypass the seat's focus).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/e2e/compositor.h"
 #include "tests/e2e/x_session.h"
 
 namespace {
 
-// Weston's window on the outer server covers its top-left 1920x1080; the rest lets the pointer
-// enter it from outside, which is where weston's backend starts following it.
-const std::vector<std::string> outerScreen = {"-screen", "0", "2400x1400x24"};
+// The capture tool's screen has the window at 480,180 (960x720) and the pointer at 1010,420.
+const int captureLeft = 480;
+const int captureTop = 180;
+const int capturePointerX = 1010;
+const int capturePointerY = 420;
 
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+Window demoWindow(Display* display) { return findWindowNamed(display, "Tarnive"); }
+
+std::string describe(const Geometry& geometry) {
+    return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
+           std::to_string(geometry.x) + "," + std::to_string(geometry.y);
 }
 
-// Weston's desktop at the bottom-left of its output, as the seat's screen shows it: lit once the
-// shell has drawn its background, black once weston has faded the screen.
-bool desktopLit(Display* seat) {
-    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
-        if (byte != 0) {
-            return true;
-        }
+}  // namespace
+
+// For gtest's messages, found beside Geometry.
+static void PrintTo(const Geometry& geometry, std::ostream* out) { *out << describe(geometry); }
+
+namespace {
+
+// Where the compositor put the window, once it has placed it (some move a frame after mapping).
+Geometry settledPlacement(Display* display, Window window) {
+    Geometry placed = rootGeometry(display, window);
+    for (int still = 0; still < 5; sleepFor(100)) {
+        const Geometry now = rootGeometry(display, window);
+        still = now == placed ? still + 1 : 0;
+        placed = now;
     }
-    return false;
+    return placed;
 }
 
-// weston on the outer server, its Xwayland, and a connection of the test's own to Xwayland.
-class WaylandSession {
-public:
-    // idleSeconds: weston's idle time before it fades and locks the screen (0: never).
-    explicit WaylandSession(int idleSeconds = 0) : outer_(outerScreen) {
-        if (outer_.display() == nullptr) {
-            return;
-        }
-        // The pointer waits outside weston's window from the start: weston's keyboard follows the
-        // outer server's focus, which follows the pointer, so each test enters it once, on purpose.
-        movePointer(outer_.display(), 2300, 1300);
-        char pattern[] = "/tmp/tarnive-wayland-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            return;
-        }
-        runtimeDirectory_ = made;
-        chmod(made, 0700);
-        socket_ = "tarnive-" + std::to_string(getpid());
-        log_ = runtimeDirectory_ + "/weston.log";
-        weston_.reset(
-            new Program("/usr/bin/weston",
-                        {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080", "--xwayland",
-                         "--idle-time=" + std::to_string(idleSeconds), "--socket=" + socket_, "--log=" + log_},
-                        outer_.name(), {"XDG_RUNTIME_DIR=" + runtimeDirectory_}));
-        // Weston picks the Xwayland display itself and says which in its log.
-        const std::string listening = "xserver listening on display :";
-        waitUntil(
-            [&] {
-                const std::string text = fileText(log_);
-                const size_t at = text.find(listening);
-                const size_t end =
-                    at == std::string::npos ? at : text.find_first_not_of("0123456789", at + listening.size());
-                if (end != std::string::npos && end > at + listening.size()) {
-                    xwaylandName_ = text.substr(at + listening.size() - 1, end - (at + listening.size() - 1));
-                }
-                return !xwaylandName_.empty();
-            },
-            20000);
-        // The shell's own clients come up first; a window mapped before them may lose the keyboard.
-        if (xwaylandName_.empty() || !waitUntil([&] { return desktopLit(outer_.display()); }, 20000)) {
-            return;
-        }
-        // Xwayland starts on the first client's connection.
-        waitUntil(
-            [&] {
-                xwayland_ = XOpenDisplay(xwaylandName_.c_str());
-                return xwayland_ != nullptr;
-            },
-            20000);
-    }
-    ~WaylandSession() {
-        if (xwayland_ != nullptr) {
-            XCloseDisplay(xwayland_);
-        }
-        // Weston ends its Xwayland and its own clients when it is asked to end.
-        for (Program* program : {terminal_.get(), weston_.get()}) {
-            if (program != nullptr && program->running()) {
-                kill(program->pid(), SIGTERM);
-                program->waitForExit(5000);
-            }
-        }
-        terminal_.reset();
-        weston_.reset();
-        if (!runtimeDirectory_.empty()) {
-            const std::string command = "rm -rf '" + runtimeDirectory_ + "'";
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "could not remove %s\n", runtimeDirectory_.c_str());
-            }
-        }
-    }
-    WaylandSession(const WaylandSession&) = delete;
-    WaylandSession& operator=(const WaylandSession&) = delete;
-
-    bool ready() const { return xwayland_ != nullptr; }
-    std::string log() const { return fileText(log_); }
-    Display* seat() const { return outer_.display(); }
-    // Input goes in here, as a person's would.
-    Display* xwayland() const { return xwayland_; }
-    const std::string& xwaylandName() const { return xwaylandName_; }
-    void stopTerminal() { terminal_.reset(); }
-    void startTerminal() {
-        terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "",
-                                    {"XDG_RUNTIME_DIR=" + runtimeDirectory_, "WAYLAND_DISPLAY=" + socket_}));
-    }
-
-private:
-    XServer outer_;
-    std::string runtimeDirectory_;
-    std::string socket_;
-    std::string log_;
-    std::string xwaylandName_;
-    std::unique_ptr<Program> weston_;
-    std::unique_ptr<Program> terminal_;
-    Display* xwayland_ = nullptr;
-};
-
-// The demo's window once Xwayland shows it, at the size asked for.
-Window waitForDemoWindow(Display* display, int width, int height, int timeoutMilliseconds) {
-    Window window = 0;
-    waitUntil(
-        [&] {
-            window = findWindowNamed(display, "Tarnive");
-            const Geometry geometry = rootGeometry(display, window);
-            return window != 0 && geometry.width == width && geometry.height == height;
-        },
-        timeoutMilliseconds);
-    return window;
-}
-
-// Through weston and Xwayland under load a pass can take long, and a key that weston hands to
-// Xwayland with the keyboard focus (pressed while the focus was still on its way) is down in
-// Xwayland's state without an input event, so the demo does not see it until it is pressed again.
-// As a person does: hold the input until what it does has happened, pressing it again if not.
+// Through a compositor under load a pass can take long, and a key that the compositor hands to
+// Xwayland with the keyboard focus is down in Xwayland without an input event. As a person does:
+// hold the input until what it does has happened, pressing it again if not.
 bool holdUntil(const std::function<void(bool)>& press, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         press(true);
@@ -168,52 +67,59 @@ bool holdUntil(const std::function<void(bool)>& press, const std::function<bool(
     return false;
 }
 
-bool holdUntilExit(Program& demo, const std::function<void(bool)>& press) {
-    return holdUntil(press, [&] { return !demo.running(); });
+void endWithEscape(Display* seat, Program& demo) {
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(seat, "Escape", down); }, [&] { return !demo.running(); }));
+    EXPECT_EQ(demo.exitStatus(), 0);
 }
 
-// The pointer enters weston's window from outside and comes to rest over the demo's window: true
-// once weston has passed it on to Xwayland (after which weston also takes the outer keys).
-bool enterOverDemo(const WaylandSession& session, int x, int y) {
-    movePointer(session.seat(), 2300, 1300);
+// The pointer to (x, y) of the output, from inside the compositor's window: true once Xwayland
+// has it there.
+bool pointTo(NestedCompositor& session, int x, int y) {
     movePointer(session.seat(), x, y);
-    return waitUntil(
-        [&] {
-            Window root = 0;
-            Window child = 0;
-            int rootX = 0;
-            int rootY = 0;
-            int windowX = 0;
-            int windowY = 0;
-            unsigned int mask = 0;
-            XQueryPointer(session.xwayland(), DefaultRootWindow(session.xwayland()), &root, &child, &rootX, &rootY,
-                          &windowX, &windowY, &mask);
-            return rootX == x && rootY == y;
-        },
-        10000);
+    const auto arrived = [&] {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned int mask = 0;
+        XQueryPointer(session.xwayland(), DefaultRootWindow(session.xwayland()), &root, &child, &rootX, &rootY,
+                      &windowX, &windowY, &mask);
+        return rootX == x && rootY == y;
+    };
+    return waitUntil(arrived, 2000) || session.enterAt(x, y);
 }
 
-// The demo started in the session, and its first window once weston has given it the focus (0
-// if it does not come).
-Window startFocusedDemo(const WaylandSession& session, std::unique_ptr<Program>* demo) {
-    demo->reset(startDemoOn(session.xwaylandName()));
-    const Window window = waitForDemoWindow(session.xwayland(), 960, 720, 20000);
+// The offset in a window of that size at which the pointer gives the same picture as the capture
+// tool's pointer over its 960x720 window: the program maps the pointer from the window's top-left
+// across its whole size, and the column and row come out the same when the fractions are the same.
+bool pointerOffsetFor(const Geometry& window, int* dx, int* dy) {
+    const int columns = (capturePointerX - captureLeft) * window.width;
+    const int rowsFromBottom = (captureTop + 720 - capturePointerY) * window.height;
+    if (columns % 960 != 0 || rowsFromBottom % 720 != 0 || window.width < 960 || window.height < 720) {
+        return false;
+    }
+    *dx = columns / 960;
+    *dy = window.height - rowsFromBottom / 720;
+    return true;
+}
+
+// The picture the program draws from the client area's lower-left corner, at scale 3.
+bool windowShowsOneOf(Display* display, Window window, const Geometry& geometry,
+                const std::unordered_set<std::string>& frames) {
+    const Geometry picture = {0, geometry.height - 720, 960, 720};
+    return bool(picturedAsOneOf(readDrawable(display, window, picture), 3, frames));
+}
+
+// The demo started in the session, and its first window once the compositor has given it the
+// focus (0 if it does not come).
+Window startFocusedDemo(NestedCompositor& session, std::unique_ptr<Program>* demo) {
+    demo->reset(startDemoOn(session.xwaylandName(), session.clientEnvironment()));
+    Window window = 0;
+    waitUntil([&] { return (window = demoWindow(session.xwayland())) != 0; }, 20000);
     const bool focused = window != 0 && waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000);
     return focused ? window : 0;
-}
-
-std::string focusReport(Display* display) {
-    const Window window = findWindowNamed(display, "Tarnive");
-    const Geometry geometry = rootGeometry(display, window);
-    return "window " + std::to_string(window) + " " + std::to_string(geometry.width) + "x" +
-           std::to_string(geometry.height) + " at " + std::to_string(geometry.x) + "," + std::to_string(geometry.y) +
-           ", focus " + std::to_string(focusedWindow(display));
-}
-
-bool focusedDemoWindowIs(Display* display, int width, int height) {
-    const Window window = findWindowNamed(display, "Tarnive");
-    const Geometry geometry = rootGeometry(display, window);
-    return window != 0 && geometry.width == width && geometry.height == height && focusedWindow(display) == window;
 }
 
 // True once the condition has held for a while without a break (focus passes through None).
@@ -227,113 +133,219 @@ bool waitUntilSteady(const std::function<bool()>& condition, int steadyMilliseco
         timeoutMilliseconds);
 }
 
-void endWithEscape(Display* seat, Program& demo) {
-    ASSERT_TRUE(holdUntilExit(demo, [&](bool down) { pressKey(seat, "Escape", down); }));
-    EXPECT_EQ(demo.exitStatus(), 0);
+// The same window at the same place for that long: nothing rebuilds or moves it.
+::testing::AssertionResult staysPut(Display* display, Window window, const Geometry& geometry, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        const Window now = demoWindow(display);
+        if (now != window || !(rootGeometry(display, now) == geometry)) {
+            return ::testing::AssertionFailure() << "after " << waited << " ms the window " << describe(geometry)
+                                                 << " became " << now << " " << describe(rootGeometry(display, now));
+        }
+        sleepFor(50);
+    }
+    return ::testing::AssertionSuccess();
 }
 
-// Where weston put the window, once it has placed it (it moves the frame after mapping it).
-Geometry settledPlacement(Display* display, Window window) {
-    Geometry placed = rootGeometry(display, window);
-    for (int still = 0; still < 5; sleepFor(100)) {
-        const Geometry now = rootGeometry(display, window);
-        still = now == placed ? still + 1 : 0;
-        placed = now;
-    }
-    return placed;
+bool installed(const std::string& name) {
+    const std::string binary = name == "kwin" ? "kwin_wayland" : name;
+    return access(("/usr/bin/" + binary).c_str(), X_OK) == 0 && access("/usr/bin/Xwayland", X_OK) == 0;
 }
+
+// What each compositor does with the demo's windows, as measured (nested, 1920x1080 output).
+struct Compositor {
+    const char* name;
+    Geometry first;       // the first window, asked for 960x720 at 480,180
+    Geometry afterM;      // after M with the pointer at 800,500
+    std::vector<Geometry> tallWindow;  // F5's window, asked for 1600x1200 at 160,-60: one of these
+};
+
+void PrintTo(const Compositor& compositor, std::ostream* out) { *out << compositor.name; }
+
+class DemoOnWayland : public ::testing::TestWithParam<Compositor> {
+protected:
+    void SetUp() override {
+        const char* name = GetParam().name;
+        if (!installed(name)) {
+            GTEST_SKIP() << name << " is not installed (scripts/test.sh installs it)";
+        }
+        session_.reset(new NestedCompositor(name));
+        if (!session_->unavailable().empty()) {
+            GTEST_SKIP() << session_->unavailable();
+        }
+        ASSERT_TRUE(session_->ready()) << name << " with Xwayland did not start:\n" << session_->log();
+    }
+    void measured(const std::string& what) { std::printf("measured on %s: %s\n", GetParam().name, what.c_str()); }
+    std::unique_ptr<NestedCompositor> session_;
+};
 
 }  // namespace
 
-TEST(DemoOnWayland, OpensWhereWestonPutsItAndShowsTheFrameForThePointerOverIt) {
-    WaylandSession session;
-    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
+TEST_P(DemoOnWayland, ShowsTheFrameForThePointerRelativeToItsRealPlaceBeforeAndAfterM) {
+    NestedCompositor& session = *session_;
+    const std::unordered_set<std::string> frames = captureFrames(capturePointerX, capturePointerY);
+    ASSERT_FALSE(frames.empty());
     std::unique_ptr<Program> demo;
     const Window window = startFocusedDemo(session, &demo);
     ASSERT_NE(window, 0u) << "no focused window: " << demo->errorOutput();
-    // Where weston put it, read back, not assumed.
+    // Where the compositor put it, read back, not assumed.
     const Geometry placed = settledPlacement(session.xwayland(), window);
-    ASSERT_TRUE(enterOverDemo(session, placed.x + 530, placed.y + 240)) << "the pointer reached Xwayland";
-    // The capture tool's screen has the window at 480,180: the same pointer place relative to it.
-    const std::unordered_set<std::string> frames = captureFrames(480 + 530, 180 + 240);
-    ASSERT_FALSE(frames.empty());
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return bool(picturedAsOneOf(readDrawable(session.xwayland(), window, Geometry{0, 0, 960, 720}), 3, frames));
-        },
-        5000))
-        << "the picture is steered by the pointer's place relative to the window at " << placed.x << "," << placed.y;
+    measured("first window " + describe(placed));
+    EXPECT_EQ(placed, GetParam().first) << describe(placed);
+    int dx = 0;
+    int dy = 0;
+    ASSERT_TRUE(pointerOffsetFor(placed, &dx, &dy)) << describe(placed);
+    ASSERT_TRUE(session.enterAt(placed.x + dx, placed.y + dy)) << "the pointer reached Xwayland";
+    EXPECT_TRUE(waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, placed, frames); }, 5000))
+        << "the picture is steered by the pointer's place relative to the window " << describe(placed);
 
-    // Weston places X windows itself: M asks to move it, and it stays.
-    movePointer(session.seat(), placed.x + 100, placed.y + 100);
+    // M asks to move it to the pointer; the compositor may do that, change it or ignore it.
+    ASSERT_TRUE(pointTo(session, 800, 500));
     holdKey(session.seat(), "m", 500);
     sleepFor(300);
-    EXPECT_EQ(settledPlacement(session.xwayland(), window), placed) << "weston ignores the move";
+    const Geometry moved = settledPlacement(session.xwayland(), window);
+    measured("M with the pointer at 800,500: " + describe(moved));
+    EXPECT_EQ(moved, GetParam().afterM) << describe(moved);
+    ASSERT_TRUE(pointerOffsetFor(moved, &dx, &dy)) << describe(moved);
+    ASSERT_TRUE(pointTo(session, moved.x + dx, moved.y + dy));
+    EXPECT_TRUE(waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, moved, frames); }, 3000))
+        << "after M the picture follows the pointer relative to where the window really is, " << describe(moved);
     endWithEscape(session.seat(), *demo);
     EXPECT_EQ(demo->errorOutput(), "");
 }
 
-TEST(DemoOnWayland, EscapeReachesItOnlyWhileItHasTheFocus) {
-    WaylandSession session;
-    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
+TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
+    NestedCompositor& session = *session_;
+    // A native window is open, as on a desktop: while the demo's window is being rebuilt the
+    // compositor may give it the keyboard focus, and the key's release goes there.
+    ASSERT_TRUE(session.startTerminalAndWaitUntilShown()) << "weston-terminal shows";
     std::unique_ptr<Program> demo;
-    const Window window = startFocusedDemo(session, &demo);
-    ASSERT_NE(window, 0u) << "no focused window: " << demo->errorOutput();
-    // The pointer enters weston's window (weston's backend takes keys only then) and rests on the
-    // desktop, over neither window.
-    ASSERT_TRUE(enterOverDemo(session, 960, 540));
-    movePointer(session.seat(), 10, 1070);
-
-    // A native Wayland window takes the focus: Xwayland hears no keys then.
-    session.startTerminal();
-    ASSERT_TRUE(waitUntilSteady([&] { return focusedWindow(session.xwayland()) != window; }, 1000, 15000))
-        << "weston-terminal did not take the focus";
-    holdKey(session.seat(), "Escape", 1500);
-    sleepFor(500);
-    EXPECT_TRUE(demo->running()) << "Escape for weston-terminal does not reach the demo";
-
-    // With weston-terminal gone, weston gives the focus back: now Escape ends the run.
-    session.stopTerminal();
-    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000));
-    endWithEscape(session.seat(), *demo);
-}
-
-TEST(DemoOnWayland, F1AndF5RebuildAtTheirSizes) {
-    WaylandSession session;
-    ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
-    std::unique_ptr<Program> demo;
-    const Window first = startFocusedDemo(session, &demo);
-    ASSERT_NE(first, 0u) << "no focused window: " << demo->errorOutput();
+    ASSERT_NE(startFocusedDemo(session, &demo), 0u) << "no focused window: " << demo->errorOutput();
     // The pointer rests where every size covers it.
-    ASSERT_TRUE(enterOverDemo(session, 960, 540));
-
-    // A held F key rebuilds on every pass: the window that counts is the one left after the release.
-    const struct {
-        const char* key;
-        int width;
-        int height;
-    } rebuilds[] = {{"F1", 320, 240}, {"F5", 1600, 1200}};
-    for (const auto& rebuild : rebuilds) {
-        const auto rebuilt = [&] {
-            return rootGeometry(session.xwayland(), findWindowNamed(session.xwayland(), "Tarnive")).width ==
-                   rebuild.width;
-        };
-        EXPECT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), rebuild.key, down); }, rebuilt)) << rebuild.key;
-        EXPECT_TRUE(
-            waitUntil([&] { return focusedDemoWindowIs(session.xwayland(), rebuild.width, rebuild.height); }, 10000))
-            << rebuild.key << ": a focused window of its size; " << focusReport(session.xwayland());
+    ASSERT_TRUE(session.enterAt(960, 540));
+    for (const char* key : {"F1", "F3", "F5", "F1", "F3", "F5"}) {
+        const Window before = demoWindow(session.xwayland());
+        // A tap of 0.3 s, again if the demo did not see it (no new window came).
+        const bool rebuilt = holdUntil(
+            [&](bool down) {
+                pressKey(session.seat(), key, down);
+                if (down) {
+                    sleepFor(300);
+                }
+            },
+            [&] {
+                const Window now = demoWindow(session.xwayland());
+                return now != 0 && now != before;
+            });
+        ASSERT_TRUE(rebuilt) << key << " made no new window: the focus is on " << focusedWindow(session.xwayland())
+                             << ", the demo's window is " << before;
+        // Within half a second of the release the last window is there to stay.
+        sleepFor(500);
+        const Window last = demoWindow(session.xwayland());
+        const Geometry geometry = rootGeometry(session.xwayland(), last);
+        ASSERT_NE(last, 0u) << key;
+        measured(std::string(key) + " gives " + describe(geometry));
+        if (std::string(key) == "F5") {
+            const std::vector<Geometry>& accepted = GetParam().tallWindow;
+            EXPECT_NE(std::find(accepted.begin(), accepted.end(), geometry), accepted.end()) << describe(geometry);
+        }
+        EXPECT_TRUE(staysPut(session.xwayland(), last, geometry, 1000)) << key << " is no longer held";
+        EXPECT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == last; }, 5000))
+            << key << ": the new window has the focus";
     }
     endWithEscape(session.seat(), *demo);
 }
 
-TEST(DemoOnWayland, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
-    WaylandSession session(2);
+TEST_P(DemoOnWayland, MHeldWhileANativeWindowTakesTheFocusIsLetGoAndEscapeWaitsForTheFocus) {
+    NestedCompositor& session = *session_;
+    const std::unordered_set<std::string> frames = captureFrames(capturePointerX, capturePointerY);
+    ASSERT_FALSE(frames.empty());
+    std::unique_ptr<Program> demo;
+    const Window window = startFocusedDemo(session, &demo);
+    ASSERT_NE(window, 0u) << "no focused window: " << demo->errorOutput();
+    const Geometry placed = settledPlacement(session.xwayland(), window);
+    ASSERT_TRUE(session.enterAt(placed.x + 300, placed.y + 300));
+
+    // M goes down for the demo; a native Wayland window takes the focus; M comes up there.
+    pressKey(session.seat(), "m", true);
+    sleepFor(300);
+    session.startTerminal();
+    const bool terminalFocused =
+        waitUntilSteady([&] { return focusedWindow(session.xwayland()) != window; }, 1000, 15000);
+    pressKey(session.seat(), "m", false);
+    ASSERT_TRUE(terminalFocused) << "weston-terminal did not take the focus";
+    // Keys for the native window do not reach the demo.
+    holdKey(session.seat(), "Escape", 1500);
+    sleepFor(500);
+    EXPECT_TRUE(demo->running()) << "Escape for weston-terminal does not reach the demo";
+
+    // With the terminal gone, the compositor gives the focus back: M is up, so the window stays
+    // where it is while the pointer moves, and the picture follows the pointer relative to it.
+    session.stopTerminal();
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000))
+        << "the demo has the focus again";
+    sleepFor(500);
+    const Geometry settled = rootGeometry(session.xwayland(), window);
+    int dx = 0;
+    int dy = 0;
+    ASSERT_TRUE(pointerOffsetFor(settled, &dx, &dy)) << describe(settled);
+    for (const int step : {0, 1}) {
+        ASSERT_TRUE(pointTo(session, settled.x + dx - 200 * step, settled.y + dy - 100 * step));
+        EXPECT_TRUE(staysPut(session.xwayland(), window, settled, 600)) << "M is no longer held";
+    }
+    EXPECT_TRUE(waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, settled, frames); }, 3000) ||
+                (pointTo(session, settled.x + dx, settled.y + dy) &&
+                 waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, settled, frames); }, 3000)))
+        << "the picture follows the pointer relative to the window " << describe(settled);
+    endWithEscape(session.seat(), *demo);
+}
+
+TEST_P(DemoOnWayland, AKilledCompositorEndsItWithOneLineAndStatusOne) {
+    NestedCompositor& session = *session_;
+    std::unique_ptr<Program> demo;
+    ASSERT_NE(startFocusedDemo(session, &demo), 0u) << "no focused window: " << demo->errorOutput();
+    sleepFor(300);
+    const auto killed = std::chrono::steady_clock::now();
+    session.killCompositor();
+    ASSERT_TRUE(demo->waitForExit(10000)) << "the demo ends when its display goes";
+    const long long milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count();
+    measured("ended " + std::to_string(milliseconds) + " ms after the compositor was killed");
+    EXPECT_EQ(demo->exitStatus(), 1);
+    const std::string said = demo->errorOutput();
+    EXPECT_NE(said.find("tarnive: lost the connection to the X display"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
+
+// Weston, sway and cage place X windows themselves and ignore M; mutter and KWin move the window
+// but keep it on the screen; sway shrinks a window taller than the output to it, and cage makes
+// every window the output's size.
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, DemoOnWayland,
+    ::testing::Values(
+        Compositor{"weston", {480, 180, 960, 720}, {480, 180, 960, 720}, {{160, -60, 1600, 1200}}},
+        Compositor{"mutter", {480, 180, 960, 720}, {800, 360, 960, 720}, {{160, 0, 1600, 1200}}},
+        Compositor{"kwin", {480, 180, 960, 720}, {800, 360, 960, 720}, {{160, 0, 1600, 1200}}},
+        // Sway mostly shrinks it to the output's height; now and then it keeps the height.
+        Compositor{"sway", {480, 180, 960, 720}, {480, 180, 960, 720}, {{160, 0, 1600, 1080}, {160, 0, 1600, 1200}}},
+        Compositor{"cage", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {{0, 0, 1920, 1080}}}),
+    [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
+
+// Weston's own idle time shows what a compositor does with the X server's screen-saver suspension.
+TEST(DemoOnWeston, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
+    NestedCompositor session("weston", 2);
     ASSERT_TRUE(session.ready()) << "weston with Xwayland did not start:\n" << session.log();
-    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName()));
-    ASSERT_NE(waitForDemoWindow(session.xwayland(), 960, 720, 20000), 0u) << demo->errorOutput();
-    // Lit, then faded to black after two seconds without input, while the demo runs and refuses
-    // the X screen saver.
-    const auto lit = [&] { return desktopLit(session.seat()); };
+    std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName(), session.clientEnvironment()));
+    ASSERT_TRUE(waitUntil([&] { return demoWindow(session.xwayland()) != 0; }, 20000)) << demo->errorOutput();
+    // Weston's desktop at the bottom-left of its output: lit, then faded to black after two
+    // seconds without input, while the demo runs and refuses the X screen saver.
+    const auto lit = [&] {
+        for (unsigned char byte : readScreen(session.seat(), Geometry{10, 960, 200, 100})) {
+            if (byte != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     // Input (the pointer entering) wakes it.
     movePointer(session.seat(), 1900, 1060);
     ASSERT_TRUE(waitUntil(lit, 1500)) << "the desktop is shown";

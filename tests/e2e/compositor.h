@@ -1,0 +1,64 @@
+// A Wayland compositor with Xwayland, nested in a private Xvfb through its X11 backend, so that
+// XTest input on that Xvfb reaches the compositor as a real seat's input (keyboard focus, pointer
+// focus and all), and the demo runs on its Xwayland as on a desktop.
+#pragma once
+
+#include "tests/e2e/x_session.h"  // first: gtest before Xlib's None
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The compositors tested: weston, mutter, kwin, sway, cage.
+class NestedCompositor {
+public:
+    // idleSeconds: weston's idle time before it fades the screen (0: never; weston only).
+    explicit NestedCompositor(const std::string& name, int idleSeconds = 0);
+    ~NestedCompositor();
+    NestedCompositor(const NestedCompositor&) = delete;
+    NestedCompositor& operator=(const NestedCompositor&) = delete;
+
+    // Empty when this compositor can run here; else why not (the test is skipped with it).
+    const std::string& unavailable() const { return unavailable_; }
+    bool ready() const { return xwayland_ != nullptr; }
+    std::string log() const;
+    Display* seat() const { return outer_->display(); }
+    // Input goes in here, as a person's would.
+    Display* xwayland() const { return xwayland_; }
+    const std::string& xwaylandName() const { return xwaylandName_; }
+    // What an X client of the session needs besides DISPLAY (mutter's Xwayland wants its own
+    // XAUTHORITY), and the session bus where the compositor has one.
+    std::vector<std::string> clientEnvironment() const;
+    // The pointer enters the compositor's window from outside and comes to rest at (x, y) of its
+    // output: true once Xwayland has it there.
+    bool enterAt(int x, int y);
+    // A native Wayland terminal (weston-terminal), which takes the keyboard focus.
+    void startTerminal();
+    bool startTerminalAndWaitUntilShown();
+    // The same, and true once the compositor's output shows something new (its window).
+    void stopTerminal();
+    bool terminalRunning();
+    // Ends the compositor at once, as a crash would; xwayland() is null afterwards.
+    void killCompositor();
+
+private:
+    bool linkOuterSocket();
+    bool start(int idleSeconds);
+    std::string waitForXwaylandName();
+    std::vector<std::string> privateEnvironment(const std::string& root) const;
+    std::string name_;
+    std::string unavailable_;
+    std::unique_ptr<XServer> outer_;
+    std::string directory_;   // everything of this session: HOME, XDG folders, the runtime folder
+    std::string tmp_;         // the folder that is the compositor's /tmp (wlroots: its own mount namespace)
+    std::string runtime_;     // XDG_RUNTIME_DIR as seen from outside
+    std::string socket_;      // WAYLAND_DISPLAY
+    std::string xauthority_;
+    std::string xwaylandName_;
+    std::string hostDisplayLink_;      // wlroots: the host's socket file for its Xwayland, a link
+    int hostDisplayReservation_ = -1;  // and that number's abstract socket, held
+    std::unique_ptr<MessageBus> bus_;
+    std::unique_ptr<Program> compositor_;
+    std::unique_ptr<Program> terminal_;
+    Display* xwayland_ = nullptr;
+};
