@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,15 @@ void silenceOutput() {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     close(null);
+}
+
+// In a child before its exec: it gets SIGTERM when the test process ends, also by a crash or by
+// CTest's SIGKILL at a time-out, so that no server or helper outlives the test that started it.
+void endWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) {
+        _exit(127);
+    }
 }
 
 // Sends SIGTERM, then SIGKILL if the process is still there after a while, and reaps it.
@@ -220,8 +230,10 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
     std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-noreset",
                                           "-nolisten", "tcp", "-screen", "0", "1920x1080x24"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent);
         close(pipeEnds[0]);
         silenceOutput();
         execvp("Xvfb", argumentVector(arguments).data());
@@ -293,8 +305,10 @@ bool XServer::startHelper(const std::vector<std::string>& command, const std::ve
     all.push_back("DISPLAY=" + name_);
     all.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
     all.insert(all.end(), environment.begin(), environment.end());
+    const pid_t parent = getpid();
     const pid_t helper = fork();
     if (helper == 0) {
+        endWithParent(parent);
         silenceOutput();
         setEnvironment(all);
         execvp(command[0].c_str(), argumentVector(command).data());
@@ -318,8 +332,10 @@ MessageBus::MessageBus(const std::vector<std::string>& environment) {
     }
     // In the foreground, in a process group of its own: the services it starts are in that group
     // too, and end with it.
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent);
         setpgid(0, 0);
         close(pipeEnds[0]);
         silenceOutput();
@@ -368,8 +384,10 @@ Program::Program(const std::string& path, const std::vector<std::string>& argume
     errorPath_ = pattern;
     std::vector<std::string> all = {path};
     all.insert(all.end(), arguments.begin(), arguments.end());
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent);
         silenceOutput();
         dup2(errorFile, STDERR_FILENO);
         if (displayName.empty()) {
