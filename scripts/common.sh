@@ -44,7 +44,12 @@ ensure_web_test_tools() {
   local dir=$TARNIVE_ROOT/tests/web
   if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
     echo "Installing the web tests' npm packages (tests/web/node_modules)"
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    # npm keeps its cache and logs in ~/.npm: a temporary cache instead, so the home folder gets nothing.
+    local cache status=0
+    cache=$(mktemp -d)
+    (cd "$dir" && npm ci --cache "$cache" --no-audit --no-fund --no-update-notifier --loglevel=error) || status=$?
+    rm -rf "$cache"
+    return "$status"
   fi
 }
 

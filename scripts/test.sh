@@ -10,14 +10,21 @@ TEST_PACKAGES=("${TARNIVE_BUILD_PACKAGES[@]}")
 # The windows test: the cross compiler, 64-bit wine, a private Xvfb with Mesa's software GL, XTest.
 TEST_PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb libgl1-mesa-dri libxtst-dev)
 # The end-to-end tests of the real desktop: XTest, XFixes and XRes for input and resource counts,
-# openbox as a real window manager; dpkg-dev and desktop-file-utils for the packaging test.
-TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev desktop-file-utils)
-# The desktops people run: the window managers and a compositing manager (mutter wants a session
-# bus: dbus), xmodmap for a changed key map, weston with Xwayland for a Wayland session, and
-# xscreensaver's session-bus service for the screen-saver inhibitor.
+# openbox as a real window manager. The packaging test: dpkg-dev (dpkg-shlibdeps for the
+# package's dependencies), file (which cpack's DEB generator runs), desktop-file-utils, lintian,
+# and appstream (appstreamcli validates the metainfo).
+TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev file desktop-file-utils lintian appstream)
+# The desktops people run: the window managers and a compositing manager, each given a private
+# session bus (dbus: xfwm4 needs its settings daemon, which the bus starts, and mutter a bus),
+# xmodmap for a changed key map, weston with Xwayland for a Wayland session, and xscreensaver's
+# session-bus service for the screen-saver inhibitor.
 TEST_PACKAGES+=(xfwm4 mutter fluxbox icewm picom dbus x11-xserver-utils weston xwayland xscreensaver)
 # The Wayland desktops people run, nested with Xwayland: KDE's compositor, sway and cage (mutter above).
 TEST_PACKAGES+=(kwin-wayland sway cage)
+# The page's tests serve it with Python's web server (scripts/serve-web.sh).
+TEST_PACKAGES+=(python3)
+# The capture tool's flush before a rename is checked in its system calls.
+TEST_PACKAGES+=(strace)
 ensure_packages "${TEST_PACKAGES[@]}"
 # The page's tests: Debian's emscripten (build-web.sh installs it), chromium, Node and puppeteer-core.
 ensure_web_test_tools

@@ -14,7 +14,12 @@ namespace {
 bool errorSeen = false;
 unsigned long lastErrorSerial = 0;
 
-int recordProtocolError(Display*, XErrorEvent* error) {
+int recordProtocolError(Display* source, XErrorEvent* error) {
+    // The handler serves every connection of the process, and serials count per connection: an
+    // error on another one (a library's, a test's own) says nothing about our requests.
+    if (source != display) {
+        return 0;
+    }
     errorSeen = true;
     if (error->serial > lastErrorSerial) {
         lastErrorSerial = error->serial;
@@ -36,6 +41,9 @@ void exitAfterLostServer(Display*, void*) {
 }  // namespace
 
 void installErrorHandlers() {
+    // A new connection numbers its requests from 1 again.
+    errorSeen = false;
+    lastErrorSerial = 0;
     XSetErrorHandler(recordProtocolError);
     XSetIOErrorHandler(reportLostServer);
     XSetIOErrorExitHandler(display, exitAfterLostServer, nullptr);

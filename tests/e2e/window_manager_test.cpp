@@ -71,7 +71,6 @@ struct Desktop {
     const char* name;
     std::vector<std::string> manager;
     std::vector<std::string> compositor;  // empty: none
-    bool wantsSessionBus;
     Geometry tallWindow;  // where each puts F5's 1600x1200 window, asked for at 160,-60 on 1080 lines
 };
 
@@ -84,14 +83,8 @@ TEST_P(DemoUnderWindowManager, PlacesShowsAndKeepsTheWindowAndEscapeEndsIt) {
     XServer server;
     Display* display = server.display();
     ASSERT_NE(display, nullptr);
-    std::unique_ptr<MessageBus> bus;
-    std::vector<std::string> environment;
-    if (desktop.wantsSessionBus) {
-        bus.reset(new MessageBus());
-        ASSERT_FALSE(bus->address().empty());
-        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->address());
-    }
-    ASSERT_TRUE(server.startWindowManager(desktop.manager, environment)) << desktop.manager[0] << " did not start";
+    // Each helper runs with the server's private home and session bus.
+    ASSERT_TRUE(server.startWindowManager(desktop.manager)) << desktop.manager[0] << " did not start";
     if (!desktop.compositor.empty()) {
         ASSERT_TRUE(server.startCompositor(desktop.compositor)) << desktop.compositor[0] << " did not start";
     }
@@ -139,16 +132,12 @@ TEST_P(DemoUnderWindowManager, PlacesShowsAndKeepsTheWindowAndEscapeEndsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Managers, DemoUnderWindowManager,
     ::testing::Values(
-        Desktop{"openbox", {"openbox", "--sm-disable"}, {}, false, {160, -60, 1600, 1200}},
-        Desktop{"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, false, {160, 0, 1600, 1200}},
+        Desktop{"openbox", {"openbox", "--sm-disable"}, {}, {160, -60, 1600, 1200}},
+        Desktop{"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, {160, 0, 1600, 1200}},
+        Desktop{"xfwm4_compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}, {160, 0, 1600, 1200}},
+        Desktop{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, {160, 0, 1600, 1200}},
+        Desktop{"fluxbox", {"fluxbox"}, {}, {0, -140, 1600, 1200}},
+        Desktop{"icewm", {"icewm"}, {}, {160, -60, 1600, 1200}},
         Desktop{
-            "xfwm4_compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}, false, {160, 0, 1600, 1200}},
-        Desktop{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, true, {160, 0, 1600, 1200}},
-        Desktop{"fluxbox", {"fluxbox"}, {}, false, {0, -140, 1600, 1200}},
-        Desktop{"icewm", {"icewm"}, {}, false, {160, -60, 1600, 1200}},
-        Desktop{"openbox_picom",
-                {"openbox", "--sm-disable"},
-                {"picom", "--backend", "xrender"},
-                false,
-                {160, -60, 1600, 1200}}),
+            "openbox_picom", {"openbox", "--sm-disable"}, {"picom", "--backend", "xrender"}, {160, -60, 1600, 1200}}),
     [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });

@@ -47,18 +47,29 @@ protected:
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "OpenGL";
     }
-    void TearDown() override { x11::closeDisplay(); }
+    // The class table and the windows are the process's: each test leaves them as it found them,
+    // so that the tests also run one after another in one process (run whole, repeated, shuffled).
+    void TearDown() override {
+        for (const HWND window : opened) {
+            DestroyWindow(window);
+        }
+        UnregisterClassA("OpenGL", GetModuleHandleA(nullptr));
+        x11::closeDisplay();
+    }
 
     HWND openWindow(int x, int y, int width, int height) {
         if (class_table::find("OpenGL") == nullptr) {
             RegisterClassA(&windowClass);
         }
-        return CreateWindowExA(WS_EX_APPWINDOW, "OpenGL", "layer", WS_POPUP, x, y, width, height, nullptr, nullptr,
-                               windowClass.hInstance, nullptr);
+        const HWND window = CreateWindowExA(WS_EX_APPWINDOW, "OpenGL", "layer", WS_POPUP, x, y, width, height, nullptr,
+                                            nullptr, windowClass.hInstance, nullptr);
+        opened.push_back(window);
+        return window;
     }
 
     XServer server;
     WNDCLASSA windowClass = {};
+    std::vector<HWND> opened;
 };
 
 PIXELFORMATDESCRIPTOR programsRequest() {
@@ -96,6 +107,24 @@ TEST_F(X11Layer, AClassNameRegistersOnceAndUnregistersOnlyWithoutWindows) {
                               windowClass.hInstance, nullptr),
               nullptr)
         << "no class, no window";
+}
+
+// Xlib has one error handler for every connection of the process, and each connection numbers
+// its requests on its own. An error on the test's connection, at a serial far beyond any the layer
+// has reached, is no failure of the layer's calls.
+TEST_F(X11Layer, AnErrorOnAnotherConnectionFailsNoneOfTheLayersCalls) {
+    Display* other = server.display();
+    for (int request = 0; request < 5000; ++request) {
+        XNoOp(other);
+    }
+    XDestroyWindow(other, 0x1fffffff);  // no such window
+    XSync(other, False);
+    ASSERT_LT(NextRequest(x11::display), NextRequest(other));
+
+    const HWND window = openWindow(10, 10, 100, 100);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(MoveWindow(window, 20, 20, 100, 100, TRUE));
+    EXPECT_TRUE(DestroyWindow(window));
 }
 
 TEST_F(X11Layer, CreationSendsCreateAndSizeAndTheRectangleFollowsEveryMove) {
@@ -424,5 +453,6 @@ TEST(X11LayerMonitors, PlatformCoordinatesStartAtThePrimaryMonitorsTopLeft) {
     POINT pointer = {};
     EXPECT_TRUE(waitUntil([&] { return GetCursorPos(&pointer) && pointer.x == 60 && pointer.y == 40; }, 1000));
     DestroyWindow(window);
+    UnregisterClassA("OpenGL", nullptr);
     x11::closeDisplay();
 }

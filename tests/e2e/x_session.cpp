@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -37,6 +40,15 @@ void silenceOutput() {
     close(null);
 }
 
+// In a child before its exec: it gets SIGTERM when the test process ends, also by a crash or by
+// CTest's SIGKILL at a time-out, so that no server or helper outlives the test that started it.
+void endWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) {
+        _exit(127);
+    }
+}
+
 // Sends SIGTERM, then SIGKILL if the process is still there after a while, and reaps it.
 void stopProcess(pid_t pid) {
     if (pid <= 0) {
@@ -53,23 +65,21 @@ void stopProcess(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// The display number Xvfb writes to -displayfd once it accepts connections.
-std::string readDisplayNumber(int fd) {
-    std::string number;
+// A line a starting server writes once it accepts connections (Xvfb's display number, the bus's
+// address); empty if none comes within 20 s.
+std::string readLine(int fd) {
+    std::string line;
     for (;;) {
         pollfd ready = {fd, POLLIN, 0};
         char byte = 0;
-        if (poll(&ready, 1, 20000) <= 0 || read(fd, &byte, 1) != 1 || byte == '\n') {
-            return number;
+        if (poll(&ready, 1, 20000) <= 0 || read(fd, &byte, 1) != 1) {
+            return "";
         }
-        number += byte;
+        if (byte == '\n') {
+            return line;
+        }
+        line += byte;
     }
-}
-
-std::string makeTemporaryDirectory() {
-    char pattern[] = "/tmp/tarnive-e2e-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "/tmp";
 }
 
 bool hasProperty(Display* display, Window window, const char* name) {
@@ -114,6 +124,61 @@ Window searchTree(Display* display, Window window, const char* name) {
     return found;
 }
 
+// True while a process of that group runs. An orphan that has ended stays a zombie until the
+// system's first process reaps it (here a second or more later): it counts as ended.
+bool groupRuns(pid_t group) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) {
+            continue;
+        }
+        // pid (name) state parent group ...; the name may hold spaces and parentheses.
+        const size_t nameEnd = stat.rfind(')');
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (nameEnd != std::string::npos &&
+            std::sscanf(stat.c_str() + nameEnd + 1, " %c %d %d", &state, &parent, &processGroup) == 3 &&
+            processGroup == group && state != 'Z' && state != 'X') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// NAME=VALUE entries set in this process.
+void setEnvironment(const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        const size_t equals = entry.find('=');
+        if (equals != std::string::npos) {
+            setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
+    }
+}
+
+// The test process's private home, set before the first test and removed after the last.
+class PrivateHomeOfTheProcess : public ::testing::Environment {
+public:
+    void SetUp() override {
+        home_ = makePrivateHome();
+        ASSERT_FALSE(home_.empty()) << "could not make a private home folder in /tmp";
+        setEnvironment(privateHomeEnvironment(home_));
+        // Whatever the caller runs in: each test names the display and the bus a process gets.
+        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "SESSION_MANAGER"}) {
+            unsetenv(name);
+        }
+    }
+    void TearDown() override { removeFolder(home_); }
+
+private:
+    std::string home_;
+};
+
+::testing::Environment* const privateHomeOfTheProcess =
+    ::testing::AddGlobalTestEnvironment(new PrivateHomeOfTheProcess);
+
 int shiftOf(unsigned long mask) {
     int shift = 0;
     while (mask != 0 && (mask & 1) == 0) {
@@ -125,6 +190,38 @@ int shiftOf(unsigned long mask) {
 
 }  // namespace
 
+std::string makePrivateHome() {
+    char pattern[] = "/tmp/tarnive-home-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return "";
+    }
+    const std::string home = pattern;
+    for (const char* folder : {"/.config", "/.local", "/.local/share", "/.local/state", "/.cache", "/runtime"}) {
+        if (mkdir((home + folder).c_str(), 0700) != 0) {
+            removeFolder(home);
+            return "";
+        }
+    }
+    return home;
+}
+
+std::vector<std::string> privateHomeEnvironment(const std::string& home) {
+    return {"HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/.config",
+            "XDG_DATA_HOME=" + home + "/.local/share",
+            "XDG_STATE_HOME=" + home + "/.local/state",
+            "XDG_CACHE_HOME=" + home + "/.cache",
+            "XDG_RUNTIME_DIR=" + home + "/runtime"};
+}
+
+void removeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) {
+        std::fprintf(stderr, "could not remove %s: %s\n", path.c_str(), error.message().c_str());
+    }
+}
+
 XServer::XServer(const std::vector<std::string>& extraArguments) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -133,15 +230,17 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
     std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-noreset",
                                           "-nolisten", "tcp", "-screen", "0", "1920x1080x24"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent);
         close(pipeEnds[0]);
         silenceOutput();
         execvp("Xvfb", argumentVector(arguments).data());
         _exit(127);
     }
     close(pipeEnds[1]);
-    const std::string number = readDisplayNumber(pipeEnds[0]);
+    const std::string number = readLine(pipeEnds[0]);
     close(pipeEnds[0]);
     if (number.empty()) {
         std::fprintf(stderr, "Xvfb did not start (is Debian's xvfb installed?)\n");
@@ -159,12 +258,10 @@ XServer::~XServer() {
     for (const pid_t helper : helpers_) {
         stopProcess(helper);
     }
+    delete bus_;
     stopProcess(pid_);
     if (!home_.empty()) {
-        std::string command = "rm -rf '" + home_ + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "could not remove %s\n", home_.c_str());
-        }
+        removeFolder(home_);
     }
 }
 
@@ -192,17 +289,28 @@ bool XServer::startCompositor(const std::vector<std::string>& command) {
 bool XServer::startHelper(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                           const char* readyProperty, const char* readySelection) {
     if (home_.empty()) {
-        home_ = makeTemporaryDirectory();
+        home_ = makePrivateHome();
+        if (home_.empty()) {
+            std::fprintf(stderr, "could not make a private home folder for %s\n", command[0].c_str());
+            return false;
+        }
+        // Some need a bus (xfwm4 ends without xfconfd, which the bus starts; mutter), and a service
+        // the bus starts lives in the daemon's environment: the daemon gets the helpers' home.
+        bus_ = new MessageBus(privateHomeEnvironment(home_));
     }
+    if (bus_->address().empty()) {
+        return false;
+    }
+    std::vector<std::string> all = privateHomeEnvironment(home_);
+    all.push_back("DISPLAY=" + name_);
+    all.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+    all.insert(all.end(), environment.begin(), environment.end());
+    const pid_t parent = getpid();
     const pid_t helper = fork();
     if (helper == 0) {
+        endWithParent(parent);
         silenceOutput();
-        setenv("DISPLAY", name_.c_str(), 1);
-        setenv("HOME", home_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-        for (const std::string& entry : environment) {
-            putenv(const_cast<char*>(entry.c_str()));
-        }
+        setEnvironment(all);
         execvp(command[0].c_str(), argumentVector(command).data());
         _exit(127);
     }
@@ -217,46 +325,55 @@ bool XServer::startHelper(const std::vector<std::string>& command, const std::ve
         20000);
 }
 
-MessageBus::MessageBus() {
+MessageBus::MessageBus(const std::vector<std::string>& environment) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return;
     }
-    // The daemon forks itself away; it prints its address and then its pid.
-    const pid_t starter = fork();
-    if (starter == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
+    // In the foreground, in a process group of its own: the services it starts are in that group
+    // too, and end with it.
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        endWithParent(parent);
+        setpgid(0, 0);
         close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
-               "--print-pid=1", static_cast<char*>(nullptr));
+        silenceOutput();
+        setEnvironment(environment);
+        const std::string addressTo = "--print-address=" + std::to_string(pipeEnds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", addressTo.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<size_t>(got));
+    if (pid_ > 0) {
+        setpgid(pid_, pid_);
+        address_ = readLine(pipeEnds[0]);
     }
     close(pipeEnds[0]);
-    waitpid(starter, nullptr, 0);
-    std::istringstream lines(output);
-    std::string address;
-    std::string pid;
-    if (std::getline(lines, address) && std::getline(lines, pid) && !address.empty() && !pid.empty()) {
-        address_ = address;
-        pid_ = static_cast<pid_t>(std::atoi(pid.c_str()));
-    } else {
+    if (address_.empty()) {
         std::fprintf(stderr, "dbus-daemon did not start (is Debian's dbus installed?)\n");
     }
 }
 
 MessageBus::~MessageBus() {
-    // Not our child (it forked away): ended by its pid, then given a moment to go.
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        waitUntil([this] { return ::kill(pid_, 0) != 0; }, 3000);
+    if (pid_ <= 0) {
+        return;
+    }
+    // The services outlive the daemon for a moment, as orphans: waited for too, so that none
+    // writes into a home folder that its owner is about to remove.
+    killpg(pid_, SIGTERM);
+    bool reaped = false;
+    for (int waited = 0; waited < 3000; waited += 10) {
+        reaped = reaped || waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (reaped && !groupRuns(pid_)) {
+            return;
+        }
+        sleepFor(10);
+    }
+    killpg(pid_, SIGKILL);
+    if (!reaped) {
+        waitpid(pid_, nullptr, 0);
     }
 }
 
@@ -267,8 +384,10 @@ Program::Program(const std::string& path, const std::vector<std::string>& argume
     errorPath_ = pattern;
     std::vector<std::string> all = {path};
     all.insert(all.end(), arguments.begin(), arguments.end());
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent(parent);
         silenceOutput();
         dup2(errorFile, STDERR_FILENO);
         if (displayName.empty()) {

@@ -12,8 +12,26 @@
 #include <unordered_set>
 #include <vector>
 
+// The test process's own environment: while its tests run (from a GoogleTest environment this
+// file registers), HOME and the XDG folders are a private temporary folder removed at the end, and
+// the caller's session bus, display, Wayland display and session manager are not inherited. So the
+// program, Mesa's shader cache, wine and anything else a test starts write nothing into the user's
+// home folder and reach no session bus that the test did not start.
+
+// A private home: a new temporary folder with the XDG folders inside it (config, data, cache,
+// state, and a runtime folder of mode 0700). Empty when it could not be made.
+std::string makePrivateHome();
+// HOME=..., XDG_CONFIG_HOME=..., XDG_DATA_HOME=..., XDG_CACHE_HOME=..., XDG_STATE_HOME=... and
+// XDG_RUNTIME_DIR=... for a folder from makePrivateHome.
+std::vector<std::string> privateHomeEnvironment(const std::string& home);
+void removeFolder(const std::string& path);
+
+class MessageBus;
+
 // An Xvfb of its own (1920x1080x24, -noreset, a display number it picks itself), stopped by pid.
 // Extra arguments come last, so another "-screen 0 WxHxD" replaces the size.
+// The helpers started on it (window managers, compositors) share a private home and a private
+// session bus of their own, both started with the first helper and ended with the server.
 class XServer {
 public:
     explicit XServer(const std::vector<std::string>& extraArguments = {});
@@ -39,13 +57,16 @@ private:
     std::vector<pid_t> helpers_;  // stopped last started first
     std::string name_;
     std::string home_;
+    MessageBus* bus_ = nullptr;
     Display* display_ = nullptr;
 };
 
-// A private D-Bus daemon (a session bus of its own), stopped by pid.
+// A private D-Bus daemon (a session bus of its own), stopped by pid with the services it started.
+// Environment entries are NAME=VALUE, set in the daemon only: a service the bus starts inherits the
+// daemon's environment, not the environment of the client that asked for it.
 class MessageBus {
 public:
-    MessageBus();
+    explicit MessageBus(const std::vector<std::string>& environment = {});
     ~MessageBus();
     MessageBus(const MessageBus&) = delete;
     MessageBus& operator=(const MessageBus&) = delete;

@@ -60,8 +60,28 @@ function endByPid(pid) {
   }
 }
 
+// The browser's own home: HOME and the XDG folders in one temporary folder, with the profile
+// beside them. Chromium keeps its crash reports in the config folder whatever the profile folder
+// is, and reaches for the session bus: it gets neither the user's folders nor the caller's bus.
+function privateHome() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnive-chromium-'));
+  const folders = {
+    XDG_CONFIG_HOME: '.config', XDG_DATA_HOME: '.local/share', XDG_STATE_HOME: '.local/state',
+    XDG_CACHE_HOME: '.cache', XDG_RUNTIME_DIR: 'runtime',
+  };
+  const env = { ...process.env, HOME: home };
+  for (const [name, folder] of Object.entries(folders)) {
+    env[name] = path.join(home, folder);
+    fs.mkdirSync(env[name], { recursive: true, mode: 0o700 });
+  }
+  for (const name of ['DBUS_SESSION_BUS_ADDRESS', 'DISPLAY', 'WAYLAND_DISPLAY', 'SESSION_MANAGER']) {
+    delete env[name];
+  }
+  return { home, env, userDataDir: path.join(home, 'profile') };
+}
+
 async function launch() {
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnive-chromium-'));
+  const { home, env, userDataDir } = privateHome();
   const args = [
     '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--force-color-profile=srgb', '--window-size=1920,1080',
@@ -71,9 +91,9 @@ async function launch() {
     args.push('--no-sandbox');
   }
   const browser = await puppeteer.launch({
-    executablePath: chromiumPath(), headless: true, userDataDir, args, defaultViewport: null,
+    executablePath: chromiumPath(), headless: true, userDataDir, env, args, defaultViewport: null,
   });
-  return { browser, userDataDir };
+  return { browser, home };
 }
 
 // One test's session: a server, a browser, a page of 1920x1080 CSS pixels at scale factor 1.
@@ -83,7 +103,7 @@ async function open(options = {}) {
     throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
   }
   const { server, address } = await serve(pageDir);
-  const { browser, userDataDir } = await launch();
+  const { browser, home } = await launch();
   const page = (await browser.pages())[0] || (await browser.newPage());
   const problems = [];
   page.on('console', (message) => {
@@ -105,7 +125,8 @@ async function open(options = {}) {
         endByPid(browserPid);
       }
       endByPid(server.pid);
-      fs.rmSync(userDataDir, { recursive: true, force: true });
+      // The crash handler may still be writing there as it ends.
+      fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
     },
   };
   return session;
