@@ -101,12 +101,12 @@ TEST(DemoWindow, MovingThePointerMovesTheTitleLabel) {
     movePointer(display, 700, 400);
     std::unique_ptr<Program> demo(startDemo(server));
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", centredAtScale3, 10000)) << demo->errorOutput();
-    sleepFor(200);
-    EXPECT_TRUE(showsOneOf(display, centredAtScale3, 3, framesAtFirst));
+    // The first frame may still be on its way when the window appears, and a loaded machine may
+    // take a while to show the next one: wait for the picture rather than read it at a fixed time.
+    EXPECT_TRUE(waitUntil([&] { return bool(showsOneOf(display, centredAtScale3, 3, framesAtFirst)); }, 3000));
 
     movePointer(display, 1200, 700);
-    sleepFor(100);
-    EXPECT_TRUE(showsOneOf(display, centredAtScale3, 3, framesAtSecond));
+    EXPECT_TRUE(waitUntil([&] { return bool(showsOneOf(display, centredAtScale3, 3, framesAtSecond)); }, 3000));
     EXPECT_FALSE(showsOneOf(display, centredAtScale3, 3, framesAtFirst));
     endWithEscape(display, *demo);
 }
