@@ -394,20 +394,21 @@ std::vector<std::string> NestedCompositor::clientEnvironment() const {
     return environment;
 }
 
+bool NestedCompositor::xwaylandHasPointerAt(int x, int y) const {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(xwayland_, DefaultRootWindow(xwayland_), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    return rootX == x && rootY == y;
+}
+
 bool NestedCompositor::enterAt(int x, int y) {
     Display* seat = outer_->display();
-    const auto arrived = [&] {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(xwayland_, DefaultRootWindow(xwayland_), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                      &mask);
-        return rootX == x && rootY == y;
-    };
+    const auto arrived = [&] { return xwaylandHasPointerAt(x, y); };
     for (int attempt = 0; attempt < 3; ++attempt) {
         movePointer(seat, outsideX, outsideY);
         movePointer(seat, x - 1, y);

@@ -32,6 +32,8 @@ public:
     // The pointer enters the compositor's window from outside and comes to rest at (x, y) of its
     // output: true once Xwayland has it there.
     bool enterAt(int x, int y);
+    bool xwaylandHasPointerAt(int x, int y) const;
+    // Whether Xwayland has the pointer at (x, y) of its screen now.
     // A native Wayland terminal (weston-terminal), which takes the keyboard focus.
     void startTerminal();
     bool startTerminalAndWaitUntilShown();

@@ -1,7 +1,6 @@
 // The animated preview: tarnive-capture --gif writes every presented frame at the display scale.
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/x_session.h"
+#include "tests/scenario/gif_reading.h"
 
 namespace {
 
@@ -19,25 +19,13 @@ std::string temporaryPath(const char* name) {
     return std::string(directory != nullptr ? directory : "/tmp") + "/" + name;
 }
 
-bool loopsForEver(const SavedImage& first) {
-    for (int index = 0; index + 1 < first.ExtensionBlockCount; ++index) {
-        const ExtensionBlock& block = first.ExtensionBlocks[index];
-        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
-            const ExtensionBlock& data = first.ExtensionBlocks[index + 1];
-            return data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
-        }
-    }
-    return false;
-}
-
-// The GIF frame's colours at window pixel (x, y), against the 3x zoom of the bottom-first frame.
-bool showsZoomedFrame(const SavedImage& image, const ColorMapObject* map, const std::string& frame) {
+// The frame's pixels against the 3x zoom of the bottom-first frame buffer.
+bool showsZoomedFrame(const GifFrame& image, const std::string& frame) {
     for (int y = 0; y < 720; ++y) {
         for (int x = 0; x < 960; ++x) {
-            const GifColorType colour = map->Colors[image.RasterBits[y * 960 + x]];
+            const unsigned char* shown = &image.rgb[(static_cast<size_t>(y) * 960 + x) * 3];
             const unsigned char* expected = reinterpret_cast<const unsigned char*>(&frame[((239 - y / 3) * 320 + x / 3) * 3]);
-            if (colour.Red != expected[0] || colour.Green != expected[1] || colour.Blue != expected[2]) {
+            if (std::memcmp(shown, expected, 3) != 0) {
                 return false;
             }
         }
@@ -62,26 +50,22 @@ TEST(AnimatedPreview, EveryPresentedFrameAtTheDisplayScaleLooping) {
     std::string frames((std::istreambuf_iterator<char>(framesFile)), std::istreambuf_iterator<char>());
     ASSERT_EQ(frames.size(), 5u * 230400u);
 
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(gifPath.c_str(), &error);
-    ASSERT_NE(gif, nullptr);
-    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
-    EXPECT_EQ(gif->SWidth, 960);
-    EXPECT_EQ(gif->SHeight, 720);
-    ASSERT_EQ(gif->ImageCount, 5);
-    EXPECT_TRUE(loopsForEver(gif->SavedImages[0]));
-    for (int index = 0; index < gif->ImageCount; ++index) {
-        const SavedImage& image = gif->SavedImages[index];
-        ASSERT_EQ(image.ImageDesc.Width, 960);
-        ASSERT_EQ(image.ImageDesc.Height, 720);
-        const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-        ASSERT_NE(map, nullptr);
-        EXPECT_TRUE(showsZoomedFrame(image, map, frames.substr(index * 230400u, 230400u))) << "frame " << index;
-        GraphicsControlBlock timing;
-        ASSERT_EQ(DGifSavedExtensionToGCB(gif, index, &timing), GIF_OK);
-        EXPECT_EQ(timing.DelayTime, 4);
+    GifPicture gif;
+    std::string error;
+    std::ifstream gifFile(gifPath, std::ios::binary);
+    const std::string gifBytes((std::istreambuf_iterator<char>(gifFile)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(decodeGif(gifBytes, &gif, &error)) << error;
+    EXPECT_EQ(gif.width, 960);
+    EXPECT_EQ(gif.height, 720);
+    ASSERT_EQ(gif.frames.size(), 5u);
+    EXPECT_TRUE(gif.loopsForEver);
+    for (size_t index = 0; index < gif.frames.size(); ++index) {
+        const GifFrame& image = gif.frames[index];
+        ASSERT_EQ(image.width, 960);
+        ASSERT_EQ(image.height, 720);
+        EXPECT_TRUE(showsZoomedFrame(image, frames.substr(index * 230400u, 230400u))) << "frame " << index;
+        EXPECT_EQ(image.delay, 4);
     }
-    DGifCloseFile(gif, &error);
     unlink(gifPath.c_str());
     unlink(framesPath.c_str());
     rmdir(gifPath.substr(0, gifPath.rfind('/')).c_str());

@@ -76,18 +76,7 @@ void endWithEscape(Display* seat, Program& demo) {
 // has it there.
 bool pointTo(NestedCompositor& session, int x, int y) {
     movePointer(session.seat(), x, y);
-    const auto arrived = [&] {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(session.xwayland(), DefaultRootWindow(session.xwayland()), &root, &child, &rootX, &rootY,
-                      &windowX, &windowY, &mask);
-        return rootX == x && rootY == y;
-    };
+    const auto arrived = [&] { return session.xwaylandHasPointerAt(x, y); };
     return waitUntil(arrived, 2000) || session.enterAt(x, y);
 }
 

@@ -22,4 +22,4 @@ struct GifPicture {
 };
 
 bool decodeGif(const std::string& file, GifPicture* picture, std::string* error);
-// The whole file, or false with giflib's reason.
+// The whole file from its bytes, or false with giflib's reason.
