@@ -42,6 +42,7 @@ mergeInto(LibraryManager.library, {
     tarniveStage.destroyAll();
     tarniveInput.showCursor(true);
     tarniveInput.stop();
+    tarniveTouchKeys.stop();
     tarniveWakeLock.keepAwake(false);
     tarniveStage.notice('The demo has ended. Reload the page, or press Start again, to run it once more.', true);
   }
