@@ -170,4 +170,4 @@ async function holdKey(page, key, ms = 300) {
   await page.keyboard.up(key);
 }
 
-module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey };
+module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid };
