@@ -9,7 +9,7 @@ const http = require('node:http');
 const path = require('node:path');
 const test = require('node:test');
 const zlib = require('node:zlib');
-const { serve, endByPid, root } = require('./harness');
+const { serve, endByPid, root, open, waitFor } = require('./harness');
 
 const buildDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
 
@@ -85,5 +85,25 @@ test('the server answers with the site only, compressed as accepted, cacheable f
     });
   } finally {
     endByPid(server.pid);
+  }
+});
+
+test('the back/forward cache keeps the running page', async () => {
+  const session = await open({
+    beforeLoad: () => window.addEventListener('pageshow', (event) => { window.tarniveRestored = event.persisted; }),
+  });
+  const { page } = session;
+  try {
+    await page.goto(`${session.address}index.html`);
+    await waitFor(page, 'the window', () => document.querySelectorAll('canvas').length === 1);
+    // Another site (another host name for the same server), then back.
+    await page.goto(`${session.address.replace('127.0.0.1', 'localhost')}index.html?fail=NoSuchCall`);
+    await page.goBack();
+    await waitFor(page, 'the page shown again', () => window.tarniveRestored !== undefined);
+    assert.equal(await page.evaluate(() => window.tarniveRestored), true, 'restored from the back/forward cache');
+    assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 1, 'the run goes on');
+    assert.deepEqual(session.problems.filter((line) => !/NoSuchCall/.test(line)), []);
+  } finally {
+    await session.close();
   }
 });
