@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Serves the built page's site (build-web/site/, or the site of the build folder given) on 127.0.0.1
-# and prints its address. Only the site's own files are served, each from its precompressed copy
-# when the browser accepts one; anything else is 404. The port is TARNIVE_WEB_PORT, or 8000; 0 picks
-# a free one. Stop it with Ctrl+C.
+# Serves the built page's site (build-web/site/, or that of the build folder given, or a site folder
+# given) on 127.0.0.1 and prints its address. Only the site's own files are served, each from its
+# precompressed copy when the browser accepts one; anything else is 404. The port is
+# TARNIVE_WEB_PORT, or 8000; 0 picks a free one. Stop it with Ctrl+C.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
+# A build folder is served by its site/; a folder without one is taken as the site itself.
 dir=${1:-build-web}
 site=$dir/site
+[ -d "$site" ] || site=$dir
 if [ ! -f "$site/index.html" ] || [ ! -f "$site/tarnive.wasm" ]; then
   echo "error: no site in $site/; build the page first with ./scripts/build-web.sh" >&2
   exit 1
