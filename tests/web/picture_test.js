@@ -30,12 +30,20 @@ function stepFramesByHand() {
     // colour; its colours, rows bottom first as GL reads them, and a digest.
     async frame() {
       const canvas = document.querySelector('canvas');
-      const gl = canvas.getContext('webgl');
       const width = canvas.width;
       const height = canvas.height;
       const zoom = width / 320;
-      const pixels = new Uint8Array(width * height * 4);
-      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      let pixels = new Uint8Array(width * height * 4);
+      if (tarnivePresent.drawsWith(canvas.dataset.window) === 'webgl') {
+        const gl = canvas.getContext('webgl');
+        gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      } else {
+        // A 2D canvas: its rows top first, turned bottom first as GL reads them.
+        const top = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+        for (let row = 0; row < height; row += 1) {
+          pixels.set(top.subarray((height - 1 - row) * width * 4, (height - row) * width * 4), row * width * 4);
+        }
+      }
       const frame = new Uint8Array(320 * 240 * 3);
       let unevenBlocks = 0;
       for (let row = 0; row < 240; row += 1) {
@@ -56,7 +64,7 @@ function stepFramesByHand() {
       const box = canvas.getBoundingClientRect();
       return {
         digest: Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join(''),
-        unevenBlocks, zoom, x: box.left, y: box.top, width: box.width, height: box.height,
+        unevenBlocks, zoom, drawsWith: tarnivePresent.drawsWith(canvas.dataset.window), x: box.left, y: box.top, width: box.width, height: box.height,
         // The whole frame only when asked, to tell what differs.
         bytes: window.tarniveTest.wantBytes ? Array.from(frame) : null,
       };
@@ -156,10 +164,13 @@ function differingPixels(expected, actual) {
   return count;
 }
 
-test(`the canvas shows the capture tool's frames byte for byte over ${passes} passes`, async () => {
+// Each way the page draws: WebGL, and a 2D canvas where the browser has no WebGL at all.
+const ways = [['webgl', []], ['2d', ['--disable-3d-apis']]];
+
+for (const [way, browserArgs] of ways) test(`through ${way}, the canvas shows the capture tool's frames byte for byte over ${passes} passes`, async () => {
   assert.ok(capture, 'TARNIVE_CAPTURE names the capture tool');
   const frames = captureFrames();
-  const session = await open({ beforeLoad: stepFramesByHand });
+  const session = await open({ beforeLoad: stepFramesByHand, browserArgs });
   const { page } = session;
   try {
     await page.goto(`${session.address}index.html`);
@@ -187,6 +198,7 @@ test(`the canvas shows the capture tool's frames byte for byte over ${passes} pa
         assert.equal(await page.evaluate(() => window.tarniveTest.waiting()), 1, `pass ${pass} ended in a swap`);
       }
       const shown = await page.evaluate(() => window.tarniveTest.frame());
+      assert.equal(shown.drawsWith, way, `pass ${pass} draws through ${way}`);
       zooms.add(shown.zoom);
       const expected = frames.subarray((pass - 1) * frameBytes, pass * frameBytes);
       const expectedDigest = crypto.createHash('sha256').update(expected).digest('hex');
@@ -208,6 +220,8 @@ test(`the canvas shows the capture tool's frames byte for byte over ${passes} pa
       }
     }
     assert.deepEqual([...zooms].sort(), [1, 3, 5]);
+    assert.equal(await page.evaluate(() => document.getElementById('message-box').dataset.number), undefined,
+                 'no box was shown');
     assert.deepEqual(session.problems, []);
   } finally {
     await session.close();
