@@ -124,6 +124,21 @@ var tarniveStage = (function () {
       Object.keys(canvases).forEach(function (number) { tarniveStage.destroy(number); });
       stage().textContent = '';
     },
+    // A frame with no window shown: the program runs on without one, so the page says how it ends.
+    sayWhetherWindowless: function (ended) {
+      var windowless = !ended && !Object.keys(canvases).some(function (number) {
+        return canvases[number].style.visibility === 'visible';
+      });
+      var line = document.getElementById('headless');
+      if (windowless === line.hidden) {
+        line.textContent = 'The demo runs on without a window, since none could be made. Escape or a mouse ' +
+                           'button ends it (or the ESC key, on a touch screen).';
+        line.hidden = !windowless;
+        if (windowless) {
+          tarniveStage.loaded();
+        }
+      }
+    },
     // The loading line goes once the program shows something.
     loaded: function () { document.getElementById('loading').hidden = true; },
     notice: function (text, restartable) {
