@@ -80,6 +80,19 @@ for (const [name, size, screen] of phones) {
       await page.tap('button[data-key="F3"]');
       await windowWidth(page, 960);
       inside((await layout(page)).window, seen.viewport, 'the window after F3');
+      // Turned the other way during the run: the same screen, whole beside the keys.
+      const turned = { width: size.height, height: size.width };
+      await page.setViewport({ ...turned, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      await waitFor(page, 'the viewport turned', (want) => document.documentElement.clientWidth === want, turned.width);
+      await waitFor(page, 'the keys laid out again', (landscape) =>
+        document.body.classList.contains('keys-beside') === landscape, turned.width > turned.height);
+      const after = await layout(page);
+      assert.deepEqual(after.screen, screen, 'the screen the program read at start');
+      inside(after.window, after.viewport, 'the window after the turn');
+      for (const button of after.buttons) {
+        inside(button, after.viewport, `the ${button.key} key after the turn`);
+        apart(button, after.window, `the ${button.key} key and the picture after the turn`);
+      }
       await page.tap('button[data-key="ESC"]');
       await waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
       assert.match(await endedNotice(page), /demo has ended/);
