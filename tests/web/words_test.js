@@ -37,10 +37,13 @@ test('the words a person sees where the demo is not (yet) shown', async (t) => {
       await page.setRequestInterception(false);
     });
 
-    await t.test('a message when the program\'s files cannot be loaded', async () => {
+    // Either of the program's files missing (404): the words that say so, and no loading line.
+    const missingFiles = [['tarnive.wasm', /could not be started: its program files could not be loaded/],
+      ['tarnive.js', /could not be loaded: its program file \(tarnive\.js\) is missing/]];
+    for (const [file, words] of missingFiles) await t.test(`a message when ${file} cannot be loaded`, async () => {
       await page.setRequestInterception(true);
       const onRequest = (request) => {
-        if (request.url().endsWith('/tarnive.wasm')) {
+        if (request.url().endsWith(`/${file}`)) {
           request.respond({ status: 404, contentType: 'text/plain', body: 'Not found' });
         } else {
           request.continue();
@@ -48,15 +51,13 @@ test('the words a person sees where the demo is not (yet) shown', async (t) => {
       };
       page.on('request', onRequest);
       await page.goto(`${session.address}index.html`);
-      const notice = await waitFor(page, 'the notice', () => !document.getElementById('notice').hidden &&
-                                   document.getElementById('notice').innerText);
-      assert.match(notice, /could not be started: its program files could not be loaded/);
+      await waitFor(page, 'the words', (source) => new RegExp(source).test(document.body.innerText), words.source);
       assert.doesNotMatch(await visibleText(page), /Loading the demo/);
       page.off('request', onRequest);
       await page.setRequestInterception(false);
       // The browser's own errors for the missing file, and none other.
       session.problems.splice(0, session.problems.length,
-                              ...session.problems.filter((line) => !/404|wasm|abort|failed|ArrayBuffer/i.test(line)));
+                              ...session.problems.filter((line) => !/404|wasm|abort|failed|ArrayBuffer|Not Found/i.test(line)));
     });
 
     await t.test('a line while the demo runs without a window, and the ending', async () => {
