@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the page into build-web/ (or the folder given): index.html, tarnive.js and tarnive.wasm.
+# Builds the page into build-web/ (or the folder given): index.html, tarnive.js and tarnive.wasm, and
+# the site, build-web/site/: only those three, each with a .gz and a .br copy (what a host serves).
 # Installs Debian's emscripten when it is missing; it works offline with its prebuilt libraries.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$TARNIVE_ROOT"
 
 out=${1:-build-web}
-ensure_packages emscripten cmake make
+ensure_packages emscripten cmake make gzip brotli
 # emcc runs its JavaScript tools with whichever node is first on the path; one that is not
 # Debian's does not see Debian's node modules (acorn among them) without this.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
@@ -20,4 +21,4 @@ fi
 rm -f "$configure_log"
 cmake --build "$out" -j "$(nproc)"
 node --check "$out/tarnive.js"
-echo "page built: $out/index.html, $out/tarnive.js, $out/tarnive.wasm"
+echo "page built: $out/index.html, $out/tarnive.js, $out/tarnive.wasm; the site in $out/site/"

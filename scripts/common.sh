@@ -35,10 +35,11 @@ ensure_packages() {
 TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libx11-dev libxi-dev libxrandr-dev
                         libxss-dev libsystemd-dev libstb-dev libgif-dev libgtest-dev libgmock-dev libpng-dev)
 
-# What the page's tests and benchmark need: Debian's chromium, Node with npm, and puppeteer-core as
+# What the page's tests and benchmark need: Debian's chromium and firefox-esr, Node with npm, and puppeteer-core as
 # tests/web/package-lock.json pins it (installed there, once per change of the lock file).
 ensure_web_test_tools() {
-  ensure_packages chromium
+  # Firefox ESR runs headful on a private Xvfb: headless Firefox has no WebGL on these machines.
+  ensure_packages chromium firefox-esr xvfb
   command -v node >/dev/null 2>&1 || ensure_packages nodejs
   command -v npm >/dev/null 2>&1 || ensure_packages npm
   local dir=$TARNIVE_ROOT/tests/web

@@ -147,6 +147,7 @@ test('a failure that does not exist is said on the page, and the demo does not s
       return !element.hidden && element.textContent;
     });
     assert.match(notice, /fail=NoSuchCall@2/);
+    assert.match(notice, /these operations: GetModuleHandleA, .*, SwapBuffers, gl\./, 'the operations that exist');
     assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0);
     assert.deepEqual(session.problems.filter((line) => !/NoSuchCall/.test(line)), []);
   } finally {

@@ -80,12 +80,16 @@ function privateHome() {
   return { home, env, userDataDir: path.join(home, 'profile') };
 }
 
+let extraBrowserArgs = [];
+
 async function launch() {
   const { home, env, userDataDir } = privateHome();
   const args = [
     '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--force-color-profile=srgb', '--window-size=1920,1080',
   ];
+  // A test's own switches (--disable-3d-apis for a browser without WebGL).
+  args.push(...extraBrowserArgs);
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
@@ -97,12 +101,14 @@ async function launch() {
 }
 
 // One test's session: a server, a browser, a page of 1920x1080 CSS pixels at scale factor 1.
+// options: pageDir, beforeLoad (a function run in the page before its scripts), browserArgs.
 async function open(options = {}) {
   const pageDir = options.pageDir || process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
   if (!fs.existsSync(path.join(pageDir, 'tarnive.wasm'))) {
     throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
   }
   const { server, address } = await serve(pageDir);
+  extraBrowserArgs = options.browserArgs || [];
   const { browser, home } = await launch();
   const page = (await browser.pages())[0] || (await browser.newPage());
   const problems = [];
@@ -191,4 +197,4 @@ async function holdKey(page, key, ms = 300) {
   await page.keyboard.up(key);
 }
 
-module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey };
+module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid };

@@ -31,15 +31,6 @@ test('touch, focus and visibility, wake lock', async (t) => {
     await windowAt(page, 480, 180);
     await waitFor(page, 'the wake lock', () => tarniveWakeLock.held());
 
-    await t.test('a touch moves the pointer and is no button', async () => {
-      await page.touchscreen.tap(200, 100);
-      await sleep(200);
-      assert.equal(await endedNotice(page), null, 'a touch does not end the run');
-      await page.keyboard.down('m');
-      await windowAt(page, 200, 100);
-      await page.keyboard.up('m');
-    });
-
     await t.test('letters follow the keyboard layout: M where an AZERTY keyboard has it', async () => {
       const client = await page.createCDPSession();
       const press = async (key, ms) => {
@@ -50,7 +41,7 @@ test('touch, focus and visibility, wake lock', async (t) => {
       // The comma key stands where other layouts have M: it is no M.
       await page.mouse.move(260, 160);
       await press({ key: ',', code: 'KeyM', text: ',' }, 250);
-      assert.deepEqual(await placeAfterMoving(page, 260, 160), [200, 100], 'the comma key moved nothing');
+      assert.deepEqual(await placeAfterMoving(page, 260, 160), [480, 180], 'the comma key moved nothing');
       // The M key of that layout, held, moves the window.
       await client.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'm', code: 'Semicolon', text: 'm' });
       await windowAt(page, 260, 160);
@@ -78,6 +69,26 @@ test('touch, focus and visibility, wake lock', async (t) => {
       assert.deepEqual(await placeAfterMoving(page, 800, 600), [400, 250], 'M no longer counts');
       await page.keyboard.up('m');
       await waitFor(page, 'the wake lock again once shown', () => tarniveWakeLock.held());
+    });
+
+    // Last but the wake lock: the first touch brings the touch keys, which take a strip of the viewport.
+    await t.test('a touch moves the pointer and is no button', async () => {
+      await page.touchscreen.tap(200, 100);
+      await sleep(200);
+      assert.equal(await endedNotice(page), null, 'a touch does not end the run');
+      assert.equal(await page.evaluate(() => tarniveTouchKeys.shown()), true, 'the first touch shows the touch keys');
+      // The stage is smaller now: a touch on it, and M takes the window's corner there.
+      const stage = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().toJSON());
+      const [x, y] = [Math.round(stage.left + 200), Math.round(stage.top + 100)];
+      await page.touchscreen.tap(x, y);
+      await sleep(200);
+      assert.equal(await endedNotice(page), null, 'a touch does not end the run');
+      await page.keyboard.down('m');
+      await waitFor(page, 'the window at the touch', (want) => {
+        const box = document.querySelector('canvas').getBoundingClientRect();
+        return Math.abs(box.left - want[0]) <= 1 && Math.abs(box.top - want[1]) <= 1;
+      }, [x, y]);
+      await page.keyboard.up('m');
     });
 
     await t.test('the wake lock goes with the window', async () => {

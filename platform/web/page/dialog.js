@@ -23,6 +23,7 @@ var tarniveDialog = (function () {
   return {
     show: function (caption, text, type, dismissed) {
       log(caption, text, type);
+      tarniveStage.loaded();
       var box = document.getElementById('message-box');
       box.querySelector('.icon').textContent = iconOf(type);
       document.getElementById('message-box-caption').textContent = caption;

@@ -4,7 +4,7 @@
 var tarniveInput = (function () {
   var down = new Uint8Array(256);
   var pointerSeen = false;
-  var pointerX = 0;  // viewport pixels, where the page last saw the pointer
+  var pointerX = 0;  // screen pixels, where the page last saw the pointer
   var pointerY = 0;
   var running = true;  // once the demo has ended, the browser's keys and menu are its own again
 
@@ -44,9 +44,14 @@ var tarniveInput = (function () {
   }
 
   function onPointer(event) {
+    // The touch keys beside the stage are keys, not places on the screen.
+    if (event.target && event.target.closest && event.target.closest('#keys')) {
+      return;
+    }
     pointerSeen = true;
-    pointerX = Math.floor(event.clientX);
-    pointerY = Math.floor(event.clientY);
+    // Through the stage's scale: the screen pixel under the pointer.
+    pointerX = tarniveStage.screenX(event.clientX);
+    pointerY = tarniveStage.screenY(event.clientY);
     if (event.pointerType === 'mouse') {
       // The held buttons as a whole: a second button pressed while one is held comes as a move.
       down[0x01] = event.buttons & 1 ? 1 : 0;

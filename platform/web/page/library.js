@@ -25,6 +25,7 @@ mergeInto(LibraryManager.library, {
   },
   // The loop's one yield: the pass after this one runs in the next animation frame.
   tarnive_wait_for_frame: function () {
+    tarniveStage.sayWhetherWindowless();
     return Asyncify.handleSleep(function (wakeUp) {
       window.requestAnimationFrame(function () { wakeUp(0); });
     });
@@ -40,8 +41,10 @@ mergeInto(LibraryManager.library, {
   tarnive_page_notice: function (text) { tarniveStage.notice(UTF8ToString(text), false); },
   tarnive_page_ended: function (result) {
     tarniveStage.destroyAll();
+    tarniveStage.sayWhetherWindowless(true);
     tarniveInput.showCursor(true);
     tarniveInput.stop();
+    tarniveTouchKeys.stop();
     tarniveWakeLock.keepAwake(false);
     tarniveStage.notice('The demo has ended. Reload the page, or press Start again, to run it once more.', true);
   }

@@ -1,6 +1,8 @@
 // The GL subset's drawing on a canvas with WebGL: the clear, and a pixel transfer as one texture of
 // the transferred pixels (NEAREST, so that each becomes a block of zoom × zoom canvas pixels)
 // on a quad from the canvas's lower-left corner at depth 0, the never-set raster position.
+// Where the browser gives no WebGL context, the same drawing goes through a 2D canvas: the pixels
+// put into an image of their own size, then drawn at the zoom without smoothing (flat.js).
 // A double-buffered window keeps the frame's clears and transfers (their pixels taken at once)
 // and draws them on the canvas at the swap: an extra copy of a back buffer would cost a zoom-5
 // frame its animation frame on software WebGL. A single-buffered window draws as it goes.
@@ -116,6 +118,10 @@ var tarnivePresent = (function () {
   }
 
   function run(context, step) {
+    if (context.flat) {
+      tarniveFlat.run(context, step);
+      return;
+    }
     var gl = context.gl;
     if (step.clear) {
       gl.clearColor(step.colour[0], step.colour[1], step.colour[2], step.colour[3]);
@@ -151,6 +157,12 @@ var tarnivePresent = (function () {
   }
 
   return {
+    // The step records a context keeps, for a context of another kind (flat.js).
+    blankStep: blankStep,
+    drawsWith: function (number) {
+      var context = contexts[number];
+      return !context ? '' : context.flat ? '2d' : 'webgl';
+    },
     attach: function (number, doubleBuffered) {
       if (contexts[number]) {
         return 1;
@@ -161,6 +173,11 @@ var tarnivePresent = (function () {
         preserveDrawingBuffer: false
       });
       var context = gl && build(gl);
+      // No WebGL at all (blocked, or no GL under the browser): a 2D canvas shows the same pixels.
+      if (!gl) {
+        var flat = canvas.getContext('2d', { alpha: false });
+        context = flat && tarniveFlat.build(flat);
+      }
       if (!context) {
         return 0;
       }
@@ -193,7 +210,8 @@ var tarnivePresent = (function () {
       if (!context) {
         return;
       }
-      var texture = takePixels(context, pixels, width, height, rowBytes);
+      var texture = context.flat ? tarniveFlat.takePixels(context, pixels, width, height, rowBytes)
+                                 : takePixels(context, pixels, width, height, rowBytes);
       var step = nextStep(context);
       step.clear = false;
       step.texture = texture;
@@ -223,6 +241,9 @@ var tarnivePresent = (function () {
         return;
       }
       delete contexts[number];
+      if (context.flat) {
+        return;
+      }
       var loser = context.gl.getExtension('WEBGL_lose_context');
       if (loser) {
         loser.loseContext();

@@ -1,0 +1,96 @@
+// Firefox ESR (Debian's firefox-esr) headful on a private Xvfb, driven through puppeteer-core over
+// WebDriver BiDi: headless Firefox has no WebGL here. The X server picks a free display number
+// itself (-displayfd); the browser gets a private HOME and profile. Both are ended by their pids.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+const { serve, endByPid, root } = require('./harness');
+
+function firefoxPath() {
+  if (process.env.TARNIVE_FIREFOX) {
+    return process.env.TARNIVE_FIREFOX;
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'firefox-esr');
+    if (fs.existsSync(candidate)) {
+      return candidate;
+    }
+  }
+  return null;
+}
+
+// A private X server on a display it finds free; resolves with its number and process.
+function startX() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'],
+                         { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let output = '';
+    let errors = '';
+    server.stderr.on('data', (chunk) => { errors += chunk; });
+    server.stdio[3].on('data', (chunk) => {
+      output += chunk;
+      if (/\n/.test(output)) {
+        resolve({ server, display: `:${output.trim()}` });
+      }
+    });
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it served: ${errors}`)));
+  });
+}
+
+// One session: the server, the X server, Firefox on it with a page of 1920x1080 CSS pixels.
+async function openFirefox(options = {}) {
+  const pageDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+  const { server, address } = await serve(pageDir);
+  const x = await startX();
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnive-firefox-'));
+  const profile = path.join(home, 'profile');
+  fs.mkdirSync(profile);
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: firefoxPath(), headless: false, userDataDir: profile,
+      defaultViewport: null, args: ['--width=1920', '--height=1200'],
+      env: { ...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
+             XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share'),
+             XDG_RUNTIME_DIR: home, MOZ_CRASHREPORTER_DISABLE: '1', DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
+      extraPrefsFirefox: { 'ui.prefersReducedMotion': 0, 'dom.screenwakelock.enabled': true },
+    });
+  } catch (error) {
+    endByPid(x.server.pid);
+    endByPid(server.pid);
+    fs.rmSync(home, { recursive: true, force: true });
+    throw error;
+  }
+  const page = (await browser.pages())[0] || (await browser.newPage());
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(`console error: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught exception: ${error.message}`));
+  await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
+  if (options.beforeLoad) {
+    await page.evaluateOnNewDocument(options.beforeLoad);
+  }
+  return {
+    page, browser, problems, address,
+    async close() {
+      const browserPid = browser.process() && browser.process().pid;
+      await browser.close().catch(() => {});
+      if (browserPid) {
+        endByPid(browserPid);
+      }
+      endByPid(x.server.pid);
+      endByPid(server.pid);
+      fs.rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+module.exports = { firefoxPath, openFirefox };

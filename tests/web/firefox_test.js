@@ -1,0 +1,68 @@
+// The page in Firefox ESR, headful on a private Xvfb (headless Firefox has no WebGL here): the
+// window's place and the F keys, and the frames against the capture tool's byte for byte. Left
+// out, with a note, where Debian's firefox-esr or Xvfb is not installed.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const test = require('node:test');
+const { waitFor } = require('./harness');
+const { firefoxPath, openFirefox } = require('./firefox');
+const { checkFrames, passes } = require('./frames');
+
+function hasX() {
+  try {
+    execFileSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' });
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+const missing = !firefoxPath() ? 'firefox-esr is not installed' : !hasX() ? 'Xvfb is not installed' : false;
+
+function windowAt(page, want) {
+  return waitFor(page, `the window at ${JSON.stringify(want)}`, (expected) => {
+    const all = document.querySelectorAll('canvas');
+    if (all.length !== 1 || all[0].style.visibility !== 'visible') {
+      return false;
+    }
+    const box = all[0].getBoundingClientRect();
+    return box.left === expected[0] && box.top === expected[1] && box.width === expected[2] && box.height === expected[3];
+  }, want);
+}
+
+test('Firefox: the window centred, the F keys, M, a smaller viewport, and Escape', { skip: missing }, async () => {
+  const session = await openFirefox();
+  const { page } = session;
+  try {
+    await page.goto(`${session.address}index.html`);
+    await windowAt(page, [480, 180, 960, 720]);
+    assert.equal(await page.evaluate(() => tarnivePresent.drawsWith(document.querySelector('canvas').dataset.window)),
+                 'webgl');
+    for (const [key, place] of [['F1', [800, 420, 320, 240]], ['F2', [640, 300, 640, 480]], ['F3', [480, 180, 960, 720]]]) {
+      await page.keyboard.down(key);
+      await windowAt(page, place);
+      await page.keyboard.up(key);
+    }
+    await page.mouse.move(100, 50);
+    await page.keyboard.down('m');
+    await windowAt(page, [100, 50, 960, 720]);
+    await page.keyboard.up('m');
+    // A smaller viewport during the run: the whole screen scaled into it.
+    await page.setViewport({ width: 1366, height: 768, deviceScaleFactor: 1 });
+    await waitFor(page, 'the stage scaled', () => tarniveStage.scale() < 1);
+    const box = await page.evaluate(() => document.querySelector('canvas').getBoundingClientRect().toJSON());
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= 1366 && box.bottom <= 768, JSON.stringify(box));
+    await page.keyboard.down('Escape');
+    await waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
+    await page.keyboard.up('Escape');
+    assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0);
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});
+
+test(`Firefox: the canvas shows the capture tool's frames byte for byte over ${passes} passes`, { skip: missing },
+     () => checkFrames(openFirefox, 'webgl'));
