@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -265,6 +266,7 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
 }
 
 BOOL WINAPI SwapBuffers(HDC deviceContext) {
+    if (BOOL played = FALSE; x11::answersSwap(deviceContext, &played)) return played;
     const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
     if (window == nullptr || window->pixelFormat == 0) {
         return FALSE;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/common/window_rect.h"
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -344,6 +345,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
         return nullptr;
     }
     x11::sendSizeAndMove(window, true, true);
+    x11::noteAskedPlace(handle, x, y, width, height);
     if (style & WS_VISIBLE) {
         ShowWindow(handle, SW_SHOW);
     }
@@ -427,6 +429,7 @@ HWND WINAPI SetFocus(HWND handle) {
 }
 
 BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
+    x11::noteAskedPlace(handle, x, y, width, height);
     WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr) {
         return FALSE;
@@ -449,6 +452,7 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
+    if (BOOL played = FALSE; x11::answersWindowRect(handle, rect, &played)) return played;
     // Kept current from the server's configure events and our own moves: no round trip.
     const WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr || rect == nullptr) {

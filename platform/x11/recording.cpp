@@ -1,0 +1,191 @@
+// The pass clock, recording a demo, and the hooks through which the layer's functions answer the
+// program from a played demo. Passes are counted as on the simulated desktop: a pass begins at the
+// program's first pointer reading after a swap, except the reading that M's move makes right after
+// M was seen down, which still belongs to the swapped pass.
+#include <map>
+
+#include "platform/common/demo_recording.h"
+#include "platform/common/window_rect.h"
+#include "platform/x11/demo.h"
+#include "platform/x11/x11_layer.h"
+#include "tools/output_file.h"
+
+namespace x11 {
+
+namespace {
+
+int pass = 1;
+bool swapPending = false;
+bool lastWasMDown = false;  // the last question was M's, and M was down
+bool inside = false;        // a hook is calling the function it hooks
+int pointerCalls = 0;
+int swapCalls = 0;
+bool recordingOn = false;
+bool recordingFinished = false;
+const char* recordPath = nullptr;
+std::map<HWND, RECT> askedPlaces;
+
+bool hooked() { return (recordingOn || playing()) && !inside; }
+
+void tickAtPointer() {
+    if (swapPending && !lastWasMDown) {
+        swapPending = false;
+        ++pass;
+    }
+    lastWasMDown = false;
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void playPointer(LPPOINT point, BOOL* result) {
+    const demo_file::PassRun* run = playedRun(pass);
+    const bool known = run != nullptr && run->pointerKnown;
+    *point = known ? POINT{run->pointerX, run->pointerY} : POINT{playedScreenWidth() / 2, playedScreenHeight() / 2};
+    *result = TRUE;
+}
+
+bool playedKeyDown(int virtualKey) {
+    const demo_file::PassRun* run = playedRun(pass);
+    if (run == nullptr || pass > run->lastPass) {
+        return virtualKey == VK_ESCAPE;  // after the recorded run: it ends
+    }
+    for (int key : run->keysDown) {
+        if (key == virtualKey) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int demoPass() { return pass; }
+
+bool answersMetric(int, int*) {
+    if (hooked() && !playing()) {
+        demo_recording::noteScreen(primaryWidth(), primaryHeight());
+    }
+    lastWasMDown = false;
+    return false;
+}
+
+bool answersPointer(LPPOINT point, BOOL* result) {
+    if (!hooked() || point == nullptr) {
+        return false;
+    }
+    tickAtPointer();
+    const int call = ++pointerCalls;
+    if (playing()) {
+        if (playedFailure("GetCursorPos", call)) {
+            *result = FALSE;
+        } else {
+            playPointer(point, result);
+        }
+        return true;
+    }
+    inside = true;
+    *result = GetCursorPos(point);
+    inside = false;
+    if (*result) {
+        demo_recording::notePointer(pass, point->x, point->y);
+    } else {
+        demo_recording::noteFailure("GetCursorPos", call);
+    }
+    return true;
+}
+
+bool answersKey(int virtualKey, SHORT* state) {
+    if (!hooked()) {
+        return false;
+    }
+    bool down = false;
+    if (playing()) {
+        down = playedKeyDown(virtualKey);
+        if (virtualKey == VK_ESCAPE && !down) {
+            // The person watching may end the playback early.
+            inside = true;
+            down = (static_cast<uint16_t>(GetAsyncKeyState(VK_ESCAPE)) & 0x8000u) != 0;
+            inside = false;
+        }
+    } else {
+        inside = true;
+        down = (static_cast<uint16_t>(GetAsyncKeyState(virtualKey)) & 0x8000u) != 0;
+        inside = false;
+        demo_recording::noteKey(pass, virtualKey, down);
+    }
+    lastWasMDown = virtualKey == 'M' && down;
+    *state = down ? static_cast<SHORT>(-32768) : static_cast<SHORT>(0);
+    return true;
+}
+
+bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
+    if (!hooked() || rect == nullptr) {
+        return false;
+    }
+    lastWasMDown = false;
+    inside = true;
+    *result = GetWindowRect(window, rect);
+    inside = false;
+    const auto asked = askedPlaces.find(window);
+    if (!*result || asked == askedPlaces.end()) {
+        return true;
+    }
+    if (playing()) {
+        // The recorded place where there is one, else the place asked, as on the simulated desktop.
+        const demo_file::PassRun* run = playedRun(pass);
+        *rect = run != nullptr && run->placed ? window_rect::at(run->windowLeft, run->windowTop, run->windowWidth,
+                                                                run->windowHeight)
+                                              : asked->second;
+    } else if (!sameRect(*rect, asked->second)) {
+        demo_recording::notePlaced(pass, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    }
+    return true;
+}
+
+bool answersSwap(HDC deviceContext, BOOL* result) {
+    if (!hooked()) {
+        return false;
+    }
+    lastWasMDown = false;
+    swapPending = true;
+    const int call = ++swapCalls;
+    if (playing() && playedFailure("SwapBuffers", call)) {
+        *result = FALSE;
+        return true;
+    }
+    inside = true;
+    *result = SwapBuffers(deviceContext);
+    inside = false;
+    if (*result) {
+        noteShownFrame();
+    } else if (!playing()) {
+        demo_recording::noteFailure("SwapBuffers", call);
+    }
+    return true;
+}
+
+void noteAskedPlace(HWND window, int x, int y, int width, int height) {
+    if (window != nullptr) {
+        askedPlaces[window] = window_rect::at(x, y, width, height);
+    }
+}
+
+void startRecording(const char* path) {
+    recordingOn = true;
+    recordPath = path;
+    demo_recording::start();
+}
+
+bool finishRecording() {
+    if (!recordingOn || recordingFinished) {
+        return true;
+    }
+    recordingFinished = true;
+    const std::string text = demo_file::write(demo_recording::finish(pass));
+    setOutputProgram("tarnive");
+    return writeWholeFile(recordPath, text.data(), text.size());
+}
+
+}  // namespace x11
