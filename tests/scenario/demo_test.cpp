@@ -140,3 +140,21 @@ TEST(DemoFile, AStillRunTakesAFewLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The benchmark's demo is a file the tool takes, and its run ends where the file says.
+TEST(DemoFile, TheShippedBenchmarkDemoPlays) {
+    const std::string again = scratchPath("tour.demo");
+    const ToolRun run = capture("--play " TARNIVE_SOURCE_DIR "/bench/tour.demo --record " + again);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string shipped = readFile(TARNIVE_SOURCE_DIR "/bench/tour.demo");
+    // Its comment lines aside, it is what the playback records.
+    while (shipped.find("\n#") != std::string::npos) {
+        const size_t at = shipped.find("\n#");
+        shipped.erase(at + 1, shipped.find('\n', at + 1) - at);
+    }
+    EXPECT_EQ(readFile(again), shipped);
+}
+
+}  // namespace
