@@ -288,3 +288,44 @@ TEST(Demo, ADamagedFileIsRefusedBeforeAnythingRuns) {
     unlink(err.c_str());
     unlink(demo.c_str());
 }
+
+// A playback of a million passes: Escape, held by the person watching, ends it at once.
+TEST(Demo, EscapeHeldByTheWatcherEndsAPlaybackEarly) {
+    const std::string demo = scratch("long.demo");
+    std::ofstream(demo) << "tarnive-demo 1\nscreen 1920x1080\npass 1-999999 pointer 1010,420\n"
+                           "pass 1000000 pointer 1010,420 keys ESC\nend 1000000\n";
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--play", demo), server.name()));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {480, 180, 960, 720}, 10000)) << tarnive->errorOutput();
+    sleepFor(200);
+    EXPECT_TRUE(tarnive->running());
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(tarnive->waitForExit(5000));
+    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    unlink(demo.c_str());
+}
+
+// The display lost in the middle of a recording: the demo of the passes so far is written, and
+// the capture tool plays it.
+TEST(Demo, ARecordingKeepsItsPassesWhenTheDisplayIsLost) {
+    const std::string demo = scratch("lost.demo");
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    movePointer(display, 700, 400);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {480, 180, 960, 720}, 10000)) << tarnive->errorOutput();
+    holdKey(display, "F1", 100);
+    sleepFor(200);
+    server.kill();
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 1);
+    const std::string text = readAll(demo);
+    EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\npass 1", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(" keys F1"), std::string::npos);
+    EXPECT_EQ(text.find(" keys ESC"), std::string::npos) << "nobody ended the run";
+    EXPECT_GT(playBack(demo).count, 0);
+    unlink(demo.c_str());
+}
