@@ -24,6 +24,8 @@ bool recordingOn = false;
 bool recordingFinished = false;
 const char* recordPath = nullptr;
 std::map<HWND, RECT> askedPlaces;
+int pointerPass = 0;  // the pass whose pointer was read, while recording
+POINT passPointer = {0, 0};
 
 bool hooked() { return (recordingOn || playing()) && !inside; }
 
@@ -85,10 +87,19 @@ bool answersPointer(LPPOINT point, BOOL* result) {
         }
         return true;
     }
+    if (pointerPass == pass) {
+        // One pointer a pass, as the demo keeps it: a second reading (the view takes two, M's
+        // move a third) gives the pass's first, so that what the program saw is what is written.
+        *point = passPointer;
+        *result = TRUE;
+        return true;
+    }
     inside = true;
     *result = GetCursorPos(point);
     inside = false;
     if (*result) {
+        pointerPass = pass;
+        passPointer = *point;
         demo_recording::notePointer(pass, point->x, point->y);
     } else {
         demo_recording::noteFailure("GetCursorPos", call);
