@@ -9,7 +9,8 @@ namespace x11 {
 namespace {
 
 const char usageText[] =
-    "usage: tarnive [--help|-h] [--version] [--record FILE | --play FILE | --timedemo FILE]\n"
+    "usage: tarnive [--help|-h] [--version]\n"
+    "               [--record FILE | --play FILE | --timedemo FILE]\n"
     "\n"
     "Shows a spinning wire-frame cube in two star clouds in a window on the X display\n"
     "($DISPLAY), until Escape or a mouse button ends it.\n"

@@ -83,7 +83,9 @@ TEST(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
     const Answer answer = runTarnive({"--help"});
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(answer.err, "");
-    EXPECT_EQ(answer.out.rfind("usage: tarnive [--help|-h] [--version] [--record FILE | --play FILE | --timedemo FILE]\n\n", 0),
+    EXPECT_EQ(answer.out.rfind("usage: tarnive [--help|-h] [--version]\n"
+                               "               [--record FILE | --play FILE | --timedemo FILE]\n\n",
+                               0),
               0u)
         << answer.out;
     for (const char* part : {"X display", "Escape", "F1 to F5", "M ", "pointer", "--record FILE ", "--play FILE ",
