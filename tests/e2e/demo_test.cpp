@@ -15,7 +15,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -266,12 +265,22 @@ TEST(Demo, TimedemoCountsThePlaybacksFrames) {
     const std::string run = "DISPLAY=" + server.name() + " " + TARNIVE_BINARY + " --timedemo " + demo + " >" + out;
     ASSERT_EQ(std::system(run.c_str()), 0);
     const std::string line = readAll(out);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match,
-                                 std::regex("timedemo: ([0-9]+) frames in [0-9]+\\.[0-9]{3} s: [0-9]+\\.[0-9] fps "
-                                            "\\(frame ms p50 [0-9.]+, p99 [0-9.]+, max [0-9.]+\\)\n")))
+    int frames = 0;
+    double seconds = 0.0;
+    double rate = 0.0;
+    double median = 0.0;
+    double high = 0.0;
+    double longest = 0.0;
+    int used = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "timedemo: %d frames in %lf s: %lf fps (frame ms p50 %lf, p99 %lf, max %lf)%n",
+                          &frames, &seconds, &rate, &median, &high, &longest, &used),
+              6)
         << line;
-    EXPECT_EQ(std::stoi(match[1]), playback.count);
+    EXPECT_EQ(line.substr(static_cast<size_t>(used)), "\n") << line;
+    EXPECT_EQ(frames, playback.count);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_GT(rate, 0.0);
+    EXPECT_TRUE(median <= high && high <= longest) << line;
     unlink(out.c_str());
     unlink(demo.c_str());
 }
