@@ -40,8 +40,15 @@ double percentile(const std::vector<double>& sorted, double share) {
 // The operations whose failure the X layer makes happen as the simulated desktop does. Those whose
 // failure the simulated desktop does not act on are taken too, and change nothing here either.
 bool playable(const std::string& operation) {
-    return operation == "GetCursorPos" || operation == "SwapBuffers" || operation == "GetAsyncKeyState" ||
-           operation == "GetWindowRect" || operation == "GetSystemMetrics";
+    for (const char* name : {"GetCursorPos", "SwapBuffers", "GetAsyncKeyState", "GetWindowRect", "GetSystemMetrics",
+                             "RegisterClassA", "UnregisterClassA", "CreateWindowExA", "DestroyWindow", "GetDC",
+                             "ReleaseDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+                             "wglDeleteContext"}) {
+        if (operation == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ namespace {
 int pass = 1;
 bool swapPending = false;
 bool lastWasMDown = false;  // the last question was M's, and M was down
-bool inside = false;        // a hook is calling the function it hooks
-int pointerCalls = 0;
-int swapCalls = 0;
+using fault_injection::Operation;
+bool inside[fault_injection::operationCount];  // a hook is calling the function it hooks
+int callCounts[fault_injection::operationCount];
 bool recordingOn = false;
 bool recordingFinished = false;
 const char* recordPath = nullptr;
@@ -27,7 +27,7 @@ std::map<HWND, RECT> askedPlaces;
 int pointerPass = 0;  // the pass whose pointer was read, while recording
 POINT passPointer = {0, 0};
 
-bool hooked() { return (recordingOn || playing()) && !inside; }
+bool hooked(Operation operation) { return (recordingOn || playing()) && !inside[operation]; }
 
 void tickAtPointer() {
     if (swapPending && !lastWasMDown) {
@@ -66,7 +66,7 @@ bool playedKeyDown(int virtualKey) {
 int demoPass() { return pass; }
 
 bool answersMetric(int, int*) {
-    if (hooked() && !playing()) {
+    if (hooked(fault_injection::opGetSystemMetrics) && !playing()) {
         demo_recording::noteScreen(primaryWidth(), primaryHeight());
     }
     lastWasMDown = false;
@@ -74,11 +74,11 @@ bool answersMetric(int, int*) {
 }
 
 bool answersPointer(LPPOINT point, BOOL* result) {
-    if (!hooked() || point == nullptr) {
+    int call = 0;
+    if (point == nullptr || !hookedCall(fault_injection::opGetCursorPos, &call)) {
         return false;
     }
     tickAtPointer();
-    const int call = ++pointerCalls;
     if (playing()) {
         if (playedFailure("GetCursorPos", call)) {
             *result = FALSE;
@@ -94,21 +94,19 @@ bool answersPointer(LPPOINT point, BOOL* result) {
         *result = TRUE;
         return true;
     }
-    inside = true;
+    beginRealCall(fault_injection::opGetCursorPos);
     *result = GetCursorPos(point);
-    inside = false;
+    endRealCall(fault_injection::opGetCursorPos, call, !*result);
     if (*result) {
         pointerPass = pass;
         passPointer = *point;
         demo_recording::notePointer(pass, point->x, point->y);
-    } else {
-        demo_recording::noteFailure("GetCursorPos", call);
     }
     return true;
 }
 
 bool answersKey(int virtualKey, SHORT* state) {
-    if (!hooked()) {
+    if (!hooked(fault_injection::opGetAsyncKeyState)) {
         return false;
     }
     bool down = false;
@@ -116,14 +114,14 @@ bool answersKey(int virtualKey, SHORT* state) {
         down = playedKeyDown(virtualKey);
         if (virtualKey == VK_ESCAPE && !down) {
             // The person watching may end the playback early.
-            inside = true;
+            inside[fault_injection::opGetAsyncKeyState] = true;
             down = (static_cast<uint16_t>(GetAsyncKeyState(VK_ESCAPE)) & 0x8000u) != 0;
-            inside = false;
+            inside[fault_injection::opGetAsyncKeyState] = false;
         }
     } else {
-        inside = true;
+        inside[fault_injection::opGetAsyncKeyState] = true;
         down = (static_cast<uint16_t>(GetAsyncKeyState(virtualKey)) & 0x8000u) != 0;
-        inside = false;
+        inside[fault_injection::opGetAsyncKeyState] = false;
         demo_recording::noteKey(pass, virtualKey, down);
     }
     lastWasMDown = virtualKey == 'M' && down;
@@ -132,13 +130,13 @@ bool answersKey(int virtualKey, SHORT* state) {
 }
 
 bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
-    if (!hooked() || rect == nullptr) {
+    if (!hooked(fault_injection::opGetWindowRect) || rect == nullptr) {
         return false;
     }
     lastWasMDown = false;
-    inside = true;
+    inside[fault_injection::opGetWindowRect] = true;
     *result = GetWindowRect(window, rect);
-    inside = false;
+    inside[fault_injection::opGetWindowRect] = false;
     const auto asked = askedPlaces.find(window);
     if (!*result || asked == askedPlaces.end()) {
         return true;
@@ -156,25 +154,40 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
 }
 
 bool answersSwap(HDC deviceContext, BOOL* result) {
-    if (!hooked()) {
+    int call = 0;
+    if (!hookedCall(fault_injection::opSwapBuffers, &call)) {
         return false;
     }
     lastWasMDown = false;
     swapPending = true;
-    const int call = ++swapCalls;
     if (playing() && playedFailure("SwapBuffers", call)) {
         *result = FALSE;
         return true;
     }
-    inside = true;
+    beginRealCall(fault_injection::opSwapBuffers);
     *result = SwapBuffers(deviceContext);
-    inside = false;
+    endRealCall(fault_injection::opSwapBuffers, call, !*result);
     if (*result) {
         noteShownFrame();
-    } else if (!playing()) {
-        demo_recording::noteFailure("SwapBuffers", call);
     }
     return true;
+}
+
+bool hookedCall(Operation operation, int* callNumber) {
+    if (!hooked(operation)) {
+        return false;
+    }
+    *callNumber = ++callCounts[operation];
+    return true;
+}
+
+void beginRealCall(Operation operation) { inside[operation] = true; }
+
+void endRealCall(Operation operation, int callNumber, bool failed) {
+    inside[operation] = false;
+    if (failed && !playing()) {
+        demo_recording::noteFailure(fault_injection::nameOf(operation), callNumber);
+    }
 }
 
 void noteAskedPlace(HWND window, int x, int y, int width, int height) {

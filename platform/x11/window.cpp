@@ -327,6 +327,7 @@ using x11::WindowRecord;
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    if (HWND played = nullptr; x11::answersCall(fault_injection::opCreateWindowExA, [&] { return CreateWindowExA(0, className, windowName, style, x, y, width, height, nullptr, nullptr, nullptr, nullptr); }, &played)) return played;
     const x11::WindowClass* windowClass = class_table::find(className);
     if (windowClass == nullptr) {
         return nullptr;
@@ -353,6 +354,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
+    if (BOOL played = FALSE; x11::answersCall(fault_injection::opDestroyWindow, [&] { return DestroyWindow(handle); }, &played)) return played;
     WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr) {
         return FALSE;

@@ -338,3 +338,31 @@ TEST(Demo, ARecordingKeepsItsPassesWhenTheDisplayIsLost) {
     EXPECT_GT(playBack(demo).count, 0);
     unlink(demo.c_str());
 }
+
+// Without GLX no pixel format is found: the error boxes of that run, recorded on X, come again
+// from the capture tool's playback, which makes the recorded calls fail.
+TEST(Demo, ARunWithErrorBoxesPlaysBackWithTheSameBoxes) {
+    XServer server({"-extension", "GLX"});
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    const std::string demo = scratch("boxes.demo");
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "ERROR") != 0; }, 10000)) << tarnive->errorOutput();
+    holdKey(display, "Return", 200);
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "ERROR") == 0; }, 5000));
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "SHUTDOWN ERROR") != 0; }, 5000));
+    holdKey(display, "space", 200);
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 0);
+    const std::string boxes = tarnive->errorOutput();
+    EXPECT_EQ(boxes, "ERROR: Can't Find A Suitable PixelFormat.\nSHUTDOWN ERROR: Could Not Unregister Class.\n");
+    EXPECT_NE(readAll(demo).find("fail ChoosePixelFormat@1\n"), std::string::npos) << readAll(demo);
+
+    const std::string out = scratch("boxes.out");
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --play " + demo + " >" + out;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readAll(out), boxes);
+    unlink(out.c_str());
+    unlink(demo.c_str());
+}
