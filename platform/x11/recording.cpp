@@ -65,12 +65,18 @@ bool playedKeyDown(int virtualKey) {
 
 int demoPass() { return pass; }
 
-bool answersMetric(int, int*) {
-    if (hooked(fault_injection::opGetSystemMetrics) && !playing()) {
-        demo_recording::noteScreen(primaryWidth(), primaryHeight());
+bool answersMetric(int index, int* value) {
+    if (!hooked(fault_injection::opGetSystemMetrics)) {
+        return false;
     }
     lastWasMDown = false;
-    return false;
+    if (!playing()) {
+        demo_recording::noteScreen(primaryWidth(), primaryHeight());
+        return false;
+    }
+    // The recorded screen: the window is centred on it, wherever the real screen's centre is.
+    *value = index == SM_CXSCREEN ? playedScreenWidth() : index == SM_CYSCREEN ? playedScreenHeight() : 0;
+    return true;
 }
 
 bool answersPointer(LPPOINT point, BOOL* result) {

@@ -298,16 +298,17 @@ TEST(Demo, ADamagedFileIsRefusedBeforeAnythingRuns) {
     unlink(demo.c_str());
 }
 
-// A playback of a million passes: Escape, held by the person watching, ends it at once.
+// A playback of a million passes recorded on a 1600x900 screen: the window is centred on that
+// screen, and Escape, held by the person watching, ends the playback at once.
 TEST(Demo, EscapeHeldByTheWatcherEndsAPlaybackEarly) {
     const std::string demo = scratch("long.demo");
-    std::ofstream(demo) << "tarnive-demo 1\nscreen 1920x1080\npass 1-999999 pointer 1010,420\n"
+    std::ofstream(demo) << "tarnive-demo 1\nscreen 1600x900\npass 1-999999 pointer 1010,420\n"
                            "pass 1000000 pointer 1010,420 keys ESC\nend 1000000\n";
     XServer server;
     Display* display = server.display();
     ASSERT_NE(display, nullptr);
     std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--play", demo), server.name()));
-    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {480, 180, 960, 720}, 10000)) << tarnive->errorOutput();
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {320, 90, 960, 720}, 10000)) << tarnive->errorOutput();
     sleepFor(200);
     EXPECT_TRUE(tarnive->running());
     holdKey(display, "Escape", 300);
