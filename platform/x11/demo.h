@@ -58,6 +58,8 @@ int demoPass();
 
 // ---- playback.cpp: the demo played, and timing
 void startPlayback(const demo_file::Demo& demo, bool timed);
+bool unpacedPlayback();
+// --timedemo: swaps are not to wait for the display (any pacing of the layer's own stays off).
 const demo_file::PassRun* playedRun(int pass);
 // The played run of the pass; null past the demo's last pass.
 int playedScreenWidth();

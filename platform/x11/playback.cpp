@@ -61,6 +61,8 @@ void startPlayback(const demo_file::Demo& demo, bool timedPlayback) {
 
 bool playing() { return isPlaying; }
 
+bool unpacedPlayback() { return isPlaying && timed; }
+
 bool playedFailure(const char* operation, int nthCall) {
     for (const demo_file::Failure& failure : played.failures) {
         if (failure.nthCall == nthCall && failure.operation == operation) {
