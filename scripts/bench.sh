@@ -46,5 +46,10 @@ ensure_web_test_tools
 ./scripts/build-web.sh build-bench-web >/dev/null
 node bench/web/web_benchmark.js build-bench-web
 
+# A demo shipped in bench/ played back unpaced by the real program on the Xvfb above; its line is
+# "timedemo: N frames in S s: F fps (frame ms p50 A, p99 B, max C)".
+echo "== timedemo (platform/x11, bench/tour.demo)"
+DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/tarnive --timedemo bench/tour.demo
+
 # The software pass's ratio once more, so that it stays the last line of the whole run.
 echo "$pass_ratio_line"

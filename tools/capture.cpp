@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/demo_file.h"
+#include "platform/common/demo_recording.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 #include "tools/capture_options.h"
@@ -31,6 +33,52 @@ void scriptRun(const CaptureOptions& options) {
     }
     sim::holdKey(VK_ESCAPE, options.passes, INT_MAX);
     sim::setTrace(options.trace ? stderr : nullptr);
+}
+
+// Hands a demo's input to the simulated desktop: its screen, each run's pointer, keys and window
+// place, its failures; Escape is held after its last pass, so a run that goes otherwise than
+// recorded still ends.
+void scriptDemo(const demo_file::Demo& demo, bool trace) {
+    sim::setScreen(demo.screenWidth, demo.screenHeight);
+    for (const demo_file::PassRun& run : demo.runs) {
+        const int x = run.pointerKnown ? run.pointerX : demo.screenWidth / 2;
+        const int y = run.pointerKnown ? run.pointerY : demo.screenHeight / 2;
+        sim::setPointer(x, y, run.firstPass);
+        for (int virtualKey : run.keysDown) {
+            sim::holdKey(virtualKey, run.firstPass, run.lastPass);
+        }
+        if (run.placed) {
+            const RECT rect = {run.windowLeft, run.windowTop, run.windowLeft + run.windowWidth,
+                               run.windowTop + run.windowHeight};
+            sim::placeWindow(run.firstPass, run.lastPass, rect);
+        }
+    }
+    for (const demo_file::Failure& failure : demo.failures) {
+        sim::failCall(failure.operation.c_str(), failure.nthCall);
+    }
+    sim::holdKey(VK_ESCAPE, demo.passes + 1, INT_MAX);
+    sim::setTrace(trace ? stderr : nullptr);
+}
+
+// The input of --play, or of the command line.
+bool scriptInput(const CaptureOptions& options) {
+    if (options.playPath == nullptr) {
+        scriptRun(options);
+        return true;
+    }
+    demo_file::Demo demo;
+    std::string reason;
+    if (!demo_file::readFile(options.playPath, &demo, &reason)) {
+        std::fprintf(stderr, "tarnive-capture: cannot read demo %s: %s\n", options.playPath, reason.c_str());
+        return false;
+    }
+    scriptDemo(demo, options.trace);
+    return true;
+}
+
+bool writeDemo(const char* path) {
+    const std::string text = demo_file::write(demo_recording::finish(sim::currentPass()));
+    return writeWholeFile(path, text.data(), text.size());
 }
 
 void appendFrame(const unsigned char* bytes, int width, int height, void* user) {
@@ -121,7 +169,12 @@ int main(int argc, char** argv) {
         printCaptureUsage(stderr);
         return 2;
     }
-    scriptRun(options);
+    if (!scriptInput(options)) {
+        return 2;
+    }
+    if (options.recordPath != nullptr) {
+        demo_recording::start();
+    }
     OutputFile frames;
     if (options.framesPath != nullptr) {
         openOutput(options.framesPath, &frames);
@@ -144,6 +197,9 @@ int main(int argc, char** argv) {
     }
     if (options.gifPath != nullptr) {
         written = finishGif(gif, &gifFile) && written;
+    }
+    if (options.recordPath != nullptr) {
+        written = writeDemo(options.recordPath) && written;
     }
     if (options.rawPath != nullptr) {
         written = writeRaw(options.rawPath) && written;

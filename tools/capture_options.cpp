@@ -16,7 +16,8 @@ const char usageText[] =
     "usage: tarnive-capture [--screen WxH] [--passes N] [--pointer X,Y[@P]]...\n"
     "                       [--key NAME@P[-Q]]... [--fail OP[@K]]... [--png FILE]\n"
     "                       [--gif FILE] [--raw FILE] [--frames FILE]\n"
-    "                       [--icon SIZE:FILE]... [--trace] [--help] [--version]\n";
+    "                       [--icon SIZE:FILE]... [--record FILE] [--play FILE]\n"
+    "                       [--trace] [--help] [--version]\n";
 
 const int maxScreenSide = 65535;
 
@@ -206,6 +207,8 @@ const char** pathOf(const std::string& option, CaptureOptions* options) {
            : option == "--raw"    ? &options->rawPath
            : option == "--frames" ? &options->framesPath
            : option == "--gif"    ? &options->gifPath
+           : option == "--record" ? &options->recordPath
+           : option == "--play"   ? &options->playPath
                                   : nullptr;
 }
 
@@ -216,6 +219,12 @@ bool takesValue(const std::string& option, CaptureOptions* options) {
 
 // The option's value recorded; the reason when it does not fit the option.
 std::string readValue(const std::string& option, char* value, CaptureOptions* options) {
+    const bool scripts = option == "--screen" || option == "--pointer" || option == "--key" || option == "--passes" ||
+                         option == "--fail";
+    if (scripts && options->scriptOption == nullptr) {
+        options->scriptOption = option == "--screen" ? "--screen" : option == "--pointer" ? "--pointer"
+                                : option == "--key"  ? "--key" : option == "--passes"  ? "--passes" : "--fail";
+    }
     if (option == "--screen") {
         return readScreen(value, options);
     }
@@ -284,6 +293,10 @@ void printCaptureHelp(FILE* out) {
                  "  --frames FILE      every frame transferred, one after another\n"
                  "  --icon SIZE:FILE   a SIZExSIZE PNG icon (%d to %d) of the last picture shown:\n"
                  "                     its centred square, averaged down\n"
+                 "  --record FILE      the run's input as a demo file (tarnive --play takes it)\n"
+                 "  --play FILE        the input, screen size and window places from a demo file\n"
+                 "                     (made by --record or tarnive --record), instead of\n"
+                 "                     --screen, --passes, --pointer, --key and --fail\n"
                  "  --trace            every platform call on standard error\n"
                  "  -h, --help         this help\n"
                  "  --version          the version\n"
@@ -303,7 +316,8 @@ void printCaptureHelp(FILE* out) {
     printWrapped(out, operations, "  ", 78);
     std::fputs("\n"
                "Exit status: the program's own (0), 1 when an output could not be written in\n"
-               "full, 2 for a usage error (the reason and the usage on standard error).\n",
+               "full, 2 for a usage error (the reason and the usage on standard error) or a\n"
+               "demo file it cannot read (\"cannot read demo FILE: line N: REASON\").\n",
                out);
 }
 
@@ -334,6 +348,10 @@ int parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::str
             *error = option + " " + shown(value) + ": " + reason;
             return captureUsageError;
         }
+    }
+    if (options->playPath != nullptr && options->scriptOption != nullptr) {
+        *error = std::string(options->scriptOption) + ": not with --play, whose demo gives the input";
+        return captureUsageError;
     }
     return captureParsed;
 }

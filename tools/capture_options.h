@@ -39,6 +39,9 @@ struct CaptureOptions {
     const char* rawPath = nullptr;
     const char* framesPath = nullptr;
     const char* gifPath = nullptr;
+    const char* recordPath = nullptr;  // --record: the run's input saved as a demo
+    const char* playPath = nullptr;    // --play: the input read from a demo
+    const char* scriptOption = nullptr;  // the first option that scripts input (--screen, ...)
     bool trace = false;
     std::vector<CapturePointerStep> pointerSteps;  // in command-line order
     std::vector<CaptureKeyHold> keyHolds;

@@ -10,6 +10,8 @@
 
 namespace {
 
+const char* outputProgram = "tarnive-capture";
+
 void keepFailure(OutputFile* output, const std::string& reason) {
     if (!output->failed) {
         output->failed = true;
@@ -242,9 +244,11 @@ bool finishOutput(OutputFile* output) {
         return true;
     }
     closeAndRemoveTemporary(output);
-    std::fprintf(stderr, "tarnive-capture: cannot write %s: %s\n", output->path.c_str(), output->reason.c_str());
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", outputProgram, output->path.c_str(), output->reason.c_str());
     return false;
 }
+
+void setOutputProgram(const char* name) { outputProgram = name; }
 
 void abandonOutput(OutputFile* output) { closeAndRemoveTemporary(output); }
 

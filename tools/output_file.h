@@ -41,4 +41,6 @@ bool finishOutput(OutputFile* output);
 void abandonOutput(OutputFile* output);
 // Closes without completing it and without a report: nothing is renamed over the target.
 bool writeWholeFile(const char* path, const void* bytes, size_t size);
+void setOutputProgram(const char* name);
+// The program a failure report names (tarnive-capture unless told otherwise).
 // openOutput, writeOutput and finishOutput at once.

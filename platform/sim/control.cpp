@@ -20,6 +20,9 @@ bool enter(Operation operation) {
     lastOperation = operation;
     int call = 0;
     const bool fails = countCall(operation, &call);
+    if (fails) {
+        demo_recording::noteFailure(nameOf(operation), call);
+    }
     if (fails && traceOut != nullptr) {
         std::fprintf(traceOut, "[pass %d] %s: call %d fails as scripted\n", currentPass(), nameOf(operation), call);
     }

@@ -16,6 +16,7 @@ int WINAPI GetSystemMetrics(int index) {
     } else if (index == SM_CYSCREEN) {
         value = desktop().screenHeight;
     }
+    demo_recording::noteScreen(desktop().screenWidth, desktop().screenHeight);
     trace("GetSystemMetrics(%d) -> %d", index, value);
     return value;
 }

@@ -73,6 +73,7 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
         seenDown[virtualKey] = false;
     }
     desktop().heldKeyReported = (state & 0x8000) ? virtualKey : 0;
+    demo_recording::noteKey(currentPass(), virtualKey, (state & 0x8000) != 0);
     trace("GetAsyncKeyState(0x%02x) -> 0x%04x", virtualKey, state);
     return static_cast<SHORT>(state);
 }
@@ -85,6 +86,7 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
         return FALSE;
     }
     *point = pointerNow();
+    demo_recording::notePointer(currentPass(), point->x, point->y);
     trace("GetCursorPos -> %d,%d", point->x, point->y);
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/class_table.h"
+#include "platform/common/demo_recording.h"
 #include "platform/common/fault_injection.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
@@ -77,6 +78,12 @@ struct Desktop {
     GlState lastState = {};
     bool haveLastState = false;
     bool pixelsKept = true;     // windows take buffers for their client area
+    struct Placement {
+        int fromPass;
+        int toPass;
+        RECT rect;
+    };
+    std::vector<Placement> placements;  // in pass order
 };
 Desktop& desktop();
 

@@ -216,6 +216,25 @@ bool sim::setWindowRect(HWND window, RECT rect) {
     return true;
 }
 
+void sim::placeWindow(int fromPass, int toPass, RECT rect) {
+    desktop().placements.push_back(Desktop::Placement{fromPass, toPass, rect});
+}
+
+// The played place of the current pass, if there is one.
+static bool placedRect(RECT* rect) {
+    std::vector<Desktop::Placement>& placements = desktop().placements;
+    const int pass = currentPass();
+    // Passes only go on: places whose passes are over are dropped.
+    while (!placements.empty() && placements.front().toPass < pass) {
+        placements.erase(placements.begin());
+    }
+    if (placements.empty() || placements.front().fromPass > pass) {
+        return false;
+    }
+    *rect = placements.front().rect;
+    return true;
+}
+
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     enter(opGetWindowRect);
     const WindowRecord* record = liveWindow(window);
@@ -224,6 +243,10 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
         return FALSE;
     }
     *rect = record->rect;
+    const bool placed = placedRect(rect);
+    if (placed) {
+        demo_recording::notePlaced(currentPass(), rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    }
     trace("GetWindowRect(window %d) -> %d,%d,%d,%d", windowNumberOf(window), rect->left, rect->top, rect->right,
           rect->bottom);
     return TRUE;

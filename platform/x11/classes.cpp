@@ -1,5 +1,6 @@
 // The module handle, the stock icon and pointer, and window classes (the shared class table).
 #include "platform/common/class_table.h"
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -27,8 +28,12 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     return (instance == nullptr && name == IDC_ARROW) ? reinterpret_cast<HCURSOR>(&x11::stockArrow) : nullptr;
 }
 
-ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) { return class_table::add(windowClass); }
+ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
+    if (ATOM played = 0; x11::answersCall(fault_injection::opRegisterClassA, [&] { return RegisterClassA(windowClass); }, &played)) return played;
+    return class_table::add(windowClass);
+}
 
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    if (BOOL played = FALSE; x11::answersCall(fault_injection::opUnregisterClassA, [&] { return UnregisterClassA(className, instance); }, &played)) return played;
     return class_table::remove(className, instance, x11::classHasWindows) ? TRUE : FALSE;
 }

@@ -10,9 +10,20 @@ namespace {
 
 const char usageText[] =
     "usage: tarnive [--help|-h] [--version]\n"
+    "               [--record FILE | --play FILE | --timedemo FILE]\n"
     "\n"
     "Shows a spinning wire-frame cube in two star clouds in a window on the X display\n"
     "($DISPLAY), until Escape or a mouse button ends it.\n"
+    "\n"
+    "Demos:\n"
+    "  --record FILE    runs as usual and writes FILE, a demo of what the run learned\n"
+    "                   from outside, pass by pass: the screen size, the pointer, the\n"
+    "                   keys and buttons, the window's place where it was not the one\n"
+    "                   asked for, and the calls that failed\n"
+    "  --play FILE      shows the recorded run again, and ends when it ended; Escape\n"
+    "                   ends it early (tarnive-capture --play FILE makes pictures of it)\n"
+    "  --timedemo FILE  plays it back unpaced and prints \"timedemo: N frames in S s:\n"
+    "                   F fps (frame ms p50 A, p99 B, max C)\"\n"
     "\n"
     "Keys (read whichever window has the focus, for as long as they are held):\n"
     "  pointer     steers the view; the title label follows it\n"
@@ -23,7 +34,8 @@ const char usageText[] =
     "              pointer\n"
     "\n"
     "Exit status: 0 when the run ended, 1 without an X display or when the display\n"
-    "was lost, 2 for a usage error.\n";
+    "was lost (a recording keeps the passes up to then) or the demo could not be\n"
+    "written, 2 for a usage error or a demo file it cannot read or play.\n";
 
 // The answer on standard output; 1 and the reason on standard error when it could not be
 // written in full (a full disk, a closed pipe), else 0.
@@ -36,29 +48,59 @@ int answer(const char* text) {
     return 1;
 }
 
-int usageError(const char* word) {
-    const bool looksLikeOption = word[0] == '-' && word[1] != '\0';
-    std::fprintf(stderr, "tarnive: %s: %s\n", word[0] != '\0' ? word : "\"\"",
-                 looksLikeOption ? "unknown option" : "not an option");
+int usageError(const char* word, const char* reason) {
+    std::fprintf(stderr, "tarnive: %s: %s\n", word[0] != '\0' ? word : "\"\"", reason);
     std::fputs(usageText, stderr);
     return 2;
 }
 
+const char* strayReason(const char* word) {
+    return word[0] == '-' && word[1] != '\0' ? "unknown option" : "not an option";
+}
+
+// A demo option and its file; the reason it cannot be taken, or null.
+const char* readDemoOption(const char* option, const char* value, DemoRequest* demo) {
+    if (value == nullptr) {
+        return "missing value";
+    }
+    const bool record = std::strcmp(option, "--record") == 0;
+    if (demo->recordPath != nullptr || demo->playPath != nullptr) {
+        return "only one of --record, --play and --timedemo";
+    }
+    (record ? demo->recordPath : demo->playPath) = value;
+    demo->timed = std::strcmp(option, "--timedemo") == 0;
+    return nullptr;
+}
+
+bool isDemoOption(const char* word) {
+    return std::strcmp(word, "--record") == 0 || std::strcmp(word, "--play") == 0 || std::strcmp(word, "--timedemo") == 0;
+}
+
 }  // namespace
 
-bool readCommandLine(int argc, char** argv, int* exitStatus) {
-    if (argc < 2) {
-        return true;
+bool readCommandLine(int argc, char** argv, int* exitStatus, DemoRequest* demo) {
+    for (int index = 1; index < argc; ++index) {
+        const char* word = argv[index];
+        if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
+            *exitStatus = answer(usageText);
+            return false;
+        }
+        if (std::strcmp(word, "--version") == 0) {
+            *exitStatus = answer("tarnive " TARNIVE_VERSION "\n");
+            return false;
+        }
+        if (!isDemoOption(word)) {
+            *exitStatus = usageError(word, strayReason(word));
+            return false;
+        }
+        const char* value = index + 1 < argc ? argv[++index] : nullptr;
+        const char* reason = readDemoOption(word, value, demo);
+        if (reason != nullptr) {
+            *exitStatus = usageError(word, reason);
+            return false;
+        }
     }
-    const char* word = argv[1];
-    if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
-        *exitStatus = answer(usageText);
-    } else if (std::strcmp(word, "--version") == 0) {
-        *exitStatus = answer("tarnive " TARNIVE_VERSION "\n");
-    } else {
-        *exitStatus = usageError(word);
-    }
-    return false;
+    return true;
 }
 
 }  // namespace x11

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -108,6 +109,7 @@ bool waitForInput(int timeoutMilliseconds) {
 }  // namespace x11
 
 int WINAPI GetSystemMetrics(int index) {
+    if (int played = 0; x11::answersMetric(index, &played)) return played;
     if (index == SM_CXSCREEN) {
         return x11::primaryWidth();
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -29,6 +30,7 @@ int recordProtocolError(Display* source, XErrorEvent* error) {
 
 int reportLostServer(Display* lost) {
     std::fprintf(stderr, "tarnive: lost the connection to the X display \"%s\"\n", DisplayString(lost));
+    finishRecording();
     return 0;
 }
 

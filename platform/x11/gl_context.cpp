@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -160,6 +161,7 @@ void releaseWindowGl(WindowRecord& window) {
 using x11::WindowRecord;
 
 HDC WINAPI GetDC(HWND window) {
+    if (HDC played = nullptr; x11::answersCall(fault_injection::opGetDC, [&] { return GetDC(window); }, &played)) return played;
     WindowRecord* record = x11::findWindow(window);
     if (record == nullptr) {
         return nullptr;
@@ -174,11 +176,13 @@ HDC WINAPI GetDC(HWND window) {
 }
 
 int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
+    if (int played = 0; x11::answersCall(fault_injection::opReleaseDC, [&] { return ReleaseDC(window, deviceContext); }, &played)) return played;
     const auto entry = x11::deviceContexts.find(deviceContext);
     return (entry != x11::deviceContexts.end() && entry->second == window) ? 1 : 0;
 }
 
 int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    if (int played = 0; x11::answersCall(fault_injection::opChoosePixelFormat, [&] { return ChoosePixelFormat(deviceContext, descriptor); }, &played)) return played;
     if (x11::windowOfDeviceContext(deviceContext) == nullptr || descriptor == nullptr ||
         descriptor->iPixelType != PFD_TYPE_RGBA) {
         return 0;
@@ -195,7 +199,8 @@ int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* des
     return best;
 }
 
-BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
+BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
+    if (BOOL played = FALSE; x11::answersCall(fault_injection::opSetPixelFormat, [&] { return SetPixelFormat(deviceContext, format, descriptor); }, &played)) return played;
     WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
     x11::readPixelFormats();
     if (window == nullptr || window->pixelFormat != 0 || format < 1 ||
@@ -211,6 +216,7 @@ BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCR
 }
 
 HGLRC WINAPI wglCreateContext(HDC deviceContext) {
+    if (HGLRC played = nullptr; x11::answersCall(fault_injection::opwglCreateContext, [&] { return wglCreateContext(deviceContext); }, &played)) return played;
     const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
     if (window == nullptr || window->pixelFormat == 0) {
         return nullptr;
@@ -232,6 +238,7 @@ HGLRC WINAPI wglCreateContext(HDC deviceContext) {
 }
 
 BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
+    if (BOOL played = FALSE; x11::answersCall(fault_injection::opwglMakeCurrent, [&] { return wglMakeCurrent(deviceContext, context); }, &played)) return played;
     if (context == nullptr) {
         return x11::releaseCurrentContext() ? TRUE : FALSE;
     }
@@ -250,6 +257,7 @@ BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
 }
 
 BOOL WINAPI wglDeleteContext(HGLRC context) {
+    if (BOOL played = FALSE; x11::answersCall(fault_injection::opwglDeleteContext, [&] { return wglDeleteContext(context); }, &played)) return played;
     const auto entry = x11::renderingContexts.find(context);
     if (entry == x11::renderingContexts.end()) {
         return FALSE;
@@ -265,6 +273,7 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
 }
 
 BOOL WINAPI SwapBuffers(HDC deviceContext) {
+    if (BOOL played = FALSE; x11::answersSwap(deviceContext, &played)) return played;
     const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
     if (window == nullptr || window->pixelFormat == 0) {
         return FALSE;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -388,6 +389,7 @@ Cursor cursorForClass(const WindowClass* windowClass) {
 }  // namespace x11
 
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
+    if (SHORT played = 0; x11::answersKey(virtualKey, &played)) return played;
     if (virtualKey <= 0 || virtualKey > 255) {
         return 0;
     }
@@ -407,6 +409,7 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
+    if (BOOL played = FALSE; x11::answersPointer(point, &played)) return played;
     if (point == nullptr) {
         return FALSE;
     }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/common/window_rect.h"
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -326,6 +327,7 @@ using x11::WindowRecord;
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    if (HWND played = nullptr; x11::answersCall(fault_injection::opCreateWindowExA, [&] { return CreateWindowExA(0, className, windowName, style, x, y, width, height, nullptr, nullptr, nullptr, nullptr); }, &played)) return played;
     const x11::WindowClass* windowClass = class_table::find(className);
     if (windowClass == nullptr) {
         return nullptr;
@@ -344,6 +346,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
         return nullptr;
     }
     x11::sendSizeAndMove(window, true, true);
+    x11::noteAskedPlace(handle, x, y, width, height);
     if (style & WS_VISIBLE) {
         ShowWindow(handle, SW_SHOW);
     }
@@ -351,6 +354,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
+    if (BOOL played = FALSE; x11::answersCall(fault_injection::opDestroyWindow, [&] { return DestroyWindow(handle); }, &played)) return played;
     WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr) {
         return FALSE;
@@ -427,6 +431,7 @@ HWND WINAPI SetFocus(HWND handle) {
 }
 
 BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
+    x11::noteAskedPlace(handle, x, y, width, height);
     WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr) {
         return FALSE;
@@ -449,6 +454,7 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
+    if (BOOL played = FALSE; x11::answersWindowRect(handle, rect, &played)) return played;
     // Kept current from the server's configure events and our own moves: no round trip.
     const WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr || rect == nullptr) {

@@ -83,8 +83,13 @@ TEST(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
     const Answer answer = runTarnive({"--help"});
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(answer.err, "");
-    EXPECT_EQ(answer.out.rfind("usage: tarnive [--help|-h] [--version]\n\n", 0), 0u) << answer.out;
-    for (const char* part : {"X display", "Escape", "F1 to F5", "M ", "pointer", "\nExit status: 0 ", " 1 ", " 2 "}) {
+    EXPECT_EQ(answer.out.rfind("usage: tarnive [--help|-h] [--version]\n"
+                               "               [--record FILE | --play FILE | --timedemo FILE]\n\n",
+                               0),
+              0u)
+        << answer.out;
+    for (const char* part : {"X display", "Escape", "F1 to F5", "M ", "pointer", "--record FILE ", "--play FILE ",
+                             "--timedemo FILE ", "\nExit status: 0 ", " 1 ", " 2 "}) {
         EXPECT_NE(answer.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(runTarnive({"-h"}).out, answer.out);
@@ -111,6 +116,11 @@ TEST(CommandLine, AnyOtherWordIsAUsageErrorThatNamesIt) {
         {{"stray"}, "stray: not an option"},
         {{"-"}, "-: not an option"},
         {{""}, "\"\": not an option"},
+        {{"--record"}, "--record: missing value"},
+        {{"--timedemo"}, "--timedemo: missing value"},
+        {{"--play", "a.demo", "--bogus"}, "--bogus: unknown option"},
+        {{"--play", "a.demo", "--record", "b.demo"}, "--record: only one of --record, --play and --timedemo"},
+        {{"--record", "a.demo", "--timedemo", "b.demo"}, "--timedemo: only one of --record, --play and --timedemo"},
     };
     for (const auto& c : cases) {
         const Answer answer = runTarnive(c.arguments);

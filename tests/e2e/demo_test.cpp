@@ -1,0 +1,369 @@
+// Demos on a real X server: a run driven through XTest is recorded and played back by the capture
+// tool, and every picture the window showed during the run must be one of the playback's frames;
+// the same under a window manager that moves the F5 window; a run the capture tool recorded with a
+// failure is played on X; --timedemo counts the frames the playback gives.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+std::string scratch(const std::string& name) {
+    return "/tmp/tarnive-e2e-demo-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the capture tool's playback of a demo transferred: a digest of each frame (a long run has
+// too many frames to keep), and how many there were; -1 when the tool failed.
+struct Playback {
+    std::unordered_set<size_t> frames;
+    int count = -1;
+};
+
+Playback playBack(const std::string& demo) {
+    Playback playback;
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --play " + demo + " --frames /dev/stdout";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return playback;
+    }
+    std::string frame(230400, '\0');
+    int count = 0;
+    while (std::fread(&frame[0], 1, frame.size(), pipe) == frame.size()) {
+        playback.frames.insert(std::hash<std::string>()(frame));
+        ++count;
+    }
+    playback.count = pclose(pipe) == 0 ? count : -1;
+    return playback;
+}
+
+// A picture of the window: the part of it on the screen, and the window's row at the part's top.
+struct Shot {
+    std::string what;
+    int scale;
+    int firstRow;
+    std::vector<unsigned char> pixels;
+};
+
+// The frame rows a picture shows (bottom row first, as the program stores them) when each
+// scale x scale block is one colour: all 240 when the whole window was on the screen.
+bool framePart(const Shot& shot, std::string* rows, int* firstFrameRow) {
+    const int width = 320 * shot.scale;
+    const int pictureRows = static_cast<int>(shot.pixels.size() / (static_cast<size_t>(width) * 3));
+    if (shot.firstRow % shot.scale != 0 || pictureRows % shot.scale != 0 || pictureRows == 0) {
+        return false;
+    }
+    const int frameRows = pictureRows / shot.scale;
+    rows->assign(static_cast<size_t>(frameRows) * 960, '\0');
+    for (int row = 0; row < frameRows; ++row) {
+        for (int column = 0; column < 320; ++column) {
+            const unsigned char* corner =
+                &shot.pixels[(static_cast<size_t>(row * shot.scale) * width + column * shot.scale) * 3];
+            for (int dy = 0; dy < shot.scale; ++dy) {
+                for (int dx = 0; dx < shot.scale; ++dx) {
+                    if (std::memcmp(corner + (static_cast<size_t>(dy) * width + dx) * 3, corner, 3) != 0) {
+                        return false;
+                    }
+                }
+            }
+            std::memcpy(&(*rows)[(static_cast<size_t>(frameRows - 1 - row) * 320 + column) * 3], corner, 3);
+        }
+    }
+    // The window's top rows are the frame's last.
+    *firstFrameRow = 240 - shot.firstRow / shot.scale - frameRows;
+    return true;
+}
+
+// Whether the picture is one of the played frames. A picture of a part of the window is matched
+// against the same rows of every frame, so the frames are read again for it.
+::testing::AssertionResult shownInPlayback(const Shot& shot, const Playback& playback, const std::string& demo) {
+    std::string rows;
+    int firstFrameRow = 0;
+    if (!framePart(shot, &rows, &firstFrameRow)) {
+        return ::testing::AssertionFailure() << shot.what << ": not a " << shot.scale << "x zoom of frame rows";
+    }
+    if (rows.size() == 230400) {
+        return playback.frames.count(std::hash<std::string>()(rows)) != 0
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << shot.what << ": no frame of the playback";
+    }
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --play " + demo + " --frames /dev/stdout";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string frame(230400, '\0');
+    bool found = false;
+    while (pipe != nullptr && !found && std::fread(&frame[0], 1, frame.size(), pipe) == frame.size()) {
+        found = frame.compare(static_cast<size_t>(firstFrameRow) * 960, rows.size(), rows) == 0;
+    }
+    if (pipe != nullptr) {
+        pclose(pipe);
+    }
+    return found ? ::testing::AssertionSuccess()
+                 : ::testing::AssertionFailure() << shot.what << ": no frame of the playback has those rows";
+}
+
+// The window's picture now, the part on the screen of the server.
+Shot shoot(Display* display, const std::string& what, const Geometry& window, int scale) {
+    const int top = std::max(window.y, 0);
+    const int bottom = std::min(window.y + window.height, DisplayHeight(display, DefaultScreen(display)));
+    const Geometry visible = {window.x, top, window.width, bottom - top};
+    return Shot{what, scale, top - window.y, readScreen(display, visible)};
+}
+
+// Waits for the window at that place, lets a few frames pass, and takes its picture.
+bool shootAt(Display* display, const std::string& what, const Geometry& window, int scale, std::vector<Shot>* shots) {
+    if (!waitForWindowAt(display, "Tarnive", window, 5000)) {
+        return false;
+    }
+    sleepFor(150);
+    shots->push_back(shoot(display, what, window, scale));
+    return true;
+}
+
+std::vector<std::string> demoOption(const char* option, const std::string& path) { return {option, path}; }
+
+}  // namespace
+
+// A pointer path over the window, F1, M, F3, then Escape: recorded on bare Xvfb.
+TEST(Demo, ARecordedRunPlaysBackFrameForFrame) {
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    const std::string demo = scratch("bare.demo");
+    movePointer(display, 600, 300);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+    std::vector<Shot> shots;
+    ASSERT_TRUE(shootAt(display, "the first window", {480, 180, 960, 720}, 3, &shots)) << tarnive->errorOutput();
+    for (const auto& point : {std::pair<int, int>{900, 500}, {1200, 700}, {1010, 420}}) {
+        movePointer(display, point.first, point.second);
+        sleepFor(120);
+        shots.push_back(shoot(display, "the pointer at " + std::to_string(point.first), {480, 180, 960, 720}, 3));
+    }
+    holdKey(display, "F1", 120);
+    ASSERT_TRUE(shootAt(display, "after F1", {800, 420, 320, 240}, 1, &shots));
+    movePointer(display, 300, 200);
+    holdKey(display, "m", 120);
+    ASSERT_TRUE(shootAt(display, "after M", {300, 200, 320, 240}, 1, &shots));
+    holdKey(display, "F3", 120);
+    ASSERT_TRUE(shootAt(display, "after F3", {480, 180, 960, 720}, 3, &shots));
+    holdKey(display, "Escape", 200);
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+
+    const std::string text = readAll(demo);
+    EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\n", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(" keys F1"), std::string::npos);
+    EXPECT_NE(text.find(" keys M"), std::string::npos);
+    EXPECT_NE(text.find(" keys F3"), std::string::npos);
+    EXPECT_NE(text.find(" keys ESC"), std::string::npos);
+    EXPECT_EQ(text.find(" window "), std::string::npos) << "bare Xvfb places every window where it is asked";
+    const Playback playback = playBack(demo);
+    ASSERT_GT(playback.count, 0);
+    for (const Shot& shot : shots) {
+        EXPECT_TRUE(shownInPlayback(shot, playback, demo));
+    }
+    unlink(demo.c_str());
+}
+
+// Fluxbox puts the 1600x1200 window that F5 asks for at 160,-60 at 0,-140 instead: the demo says
+// so, and the playback steers the pointer from there.
+TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(server.startWindowManager({"fluxbox"}));
+    const std::string demo = scratch("fluxbox.demo");
+    movePointer(display, 1010, 420);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+    std::vector<Shot> shots;
+    ASSERT_TRUE(shootAt(display, "the first window", {480, 180, 960, 720}, 3, &shots)) << tarnive->errorOutput();
+    holdKey(display, "F5", 120);
+    ASSERT_TRUE(shootAt(display, "after F5", {0, -140, 1600, 1200}, 5, &shots));
+    movePointer(display, 700, 300);
+    sleepFor(120);
+    shots.push_back(shoot(display, "the pointer at 700,300", {0, -140, 1600, 1200}, 5));
+    holdKey(display, "Escape", 200);
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+
+    EXPECT_NE(readAll(demo).find(" window 0,-140 1600x1200\n"), std::string::npos) << readAll(demo).substr(0, 400);
+    const Playback playback = playBack(demo);
+    ASSERT_GT(playback.count, 0);
+    for (const Shot& shot : shots) {
+        EXPECT_TRUE(shownInPlayback(shot, playback, demo));
+    }
+    unlink(demo.c_str());
+}
+
+// The capture tool records a run whose pointer reading for M's move fails, so the window goes to
+// 0,0; tarnive --play does the same, shows the tool's frames and ends by itself.
+TEST(Demo, ARunWithAFailureRecordedByTheToolPlaysOnX) {
+    const std::string demo = scratch("failure.demo");
+    const std::string frames = scratch("failure.frames");
+    // Pass 40 reads the pointer twice for the view, then M's move makes the 81st reading.
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --pointer 700,400 --key M@40 --fail GetCursorPos@81" +
+                                " --passes 600 --record " + demo + " --frames " + frames;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NE(readAll(demo).find("fail GetCursorPos@81\n"), std::string::npos);
+    std::unordered_set<std::string> played;
+    const std::string bytes = readAll(frames);
+    for (size_t at = 0; at + 230400 <= bytes.size(); at += 230400) {
+        played.insert(bytes.substr(at, 230400));
+    }
+    unlink(frames.c_str());
+    ASSERT_EQ(bytes.size(), 600u * 230400);
+
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    movePointer(display, 100, 900);  // the watcher's pointer: the demo's is at 700,400
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--play", demo), server.name()));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {0, 0, 960, 720}, 10000)) << tarnive->errorOutput();
+    int shown = 0;
+    while (tarnive->running() && shown < 5) {
+        const std::vector<unsigned char> picture = readScreen(display, {0, 0, 960, 720});
+        if (tarnive->running()) {
+            EXPECT_TRUE(picturedAsOneOf(picture, 3, played));
+            ++shown;
+        }
+        sleepFor(50);
+    }
+    ASSERT_TRUE(tarnive->waitForExit(30000));
+    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    unlink(demo.c_str());
+}
+
+// --timedemo shows as many frames as the capture tool's playback transfers, and says so in its line.
+TEST(Demo, TimedemoCountsThePlaybacksFrames) {
+    const std::string demo = scratch("timed.demo");
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --pointer 1010,420 --key F1@30-32 --key F5@90" +
+                                " --key M@120 --passes 200 --record " + demo;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Playback playback = playBack(demo);
+    ASSERT_EQ(playback.count, 200);
+    XServer server;
+    ASSERT_NE(server.display(), nullptr);
+    const std::string out = scratch("timed.out");
+    const std::string run = "DISPLAY=" + server.name() + " " + TARNIVE_BINARY + " --timedemo " + demo + " >" + out;
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const std::string line = readAll(out);
+    int frames = 0;
+    double seconds = 0.0;
+    double rate = 0.0;
+    double median = 0.0;
+    double high = 0.0;
+    double longest = 0.0;
+    int used = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "timedemo: %d frames in %lf s: %lf fps (frame ms p50 %lf, p99 %lf, max %lf)%n",
+                          &frames, &seconds, &rate, &median, &high, &longest, &used),
+              6)
+        << line;
+    EXPECT_EQ(line.substr(static_cast<size_t>(used)), "\n") << line;
+    EXPECT_EQ(frames, playback.count);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_GT(rate, 0.0);
+    EXPECT_TRUE(median <= high && high <= longest) << line;
+    unlink(out.c_str());
+    unlink(demo.c_str());
+}
+
+// A damaged file is refused before the display is opened.
+TEST(Demo, ADamagedFileIsRefusedBeforeAnythingRuns) {
+    const std::string demo = scratch("damaged.demo");
+    std::ofstream(demo) << "tarnive-demo 1\nscreen 1920x1080\npass 1-9 pointer 5,5\n";
+    const std::string err = scratch("damaged.err");
+    const std::string run = "DISPLAY=:0.99 " + std::string(TARNIVE_BINARY) + " --play " + demo + " 2>" + err;
+    const int status = std::system(run.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(readAll(err), "tarnive: cannot read demo " + demo + ": line 4: no end line: the file is cut short\n");
+    unlink(err.c_str());
+    unlink(demo.c_str());
+}
+
+// A playback of a million passes recorded on a 1600x900 screen: the window is centred on that
+// screen, and Escape, held by the person watching, ends the playback at once.
+TEST(Demo, EscapeHeldByTheWatcherEndsAPlaybackEarly) {
+    const std::string demo = scratch("long.demo");
+    std::ofstream(demo) << "tarnive-demo 1\nscreen 1600x900\npass 1-999999 pointer 1010,420\n"
+                           "pass 1000000 pointer 1010,420 keys ESC\nend 1000000\n";
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--play", demo), server.name()));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {320, 90, 960, 720}, 10000)) << tarnive->errorOutput();
+    sleepFor(200);
+    EXPECT_TRUE(tarnive->running());
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(tarnive->waitForExit(5000));
+    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    unlink(demo.c_str());
+}
+
+// The display lost in the middle of a recording: the demo of the passes so far is written, and
+// the capture tool plays it.
+TEST(Demo, ARecordingKeepsItsPassesWhenTheDisplayIsLost) {
+    const std::string demo = scratch("lost.demo");
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    movePointer(display, 700, 400);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {480, 180, 960, 720}, 10000)) << tarnive->errorOutput();
+    holdKey(display, "F1", 100);
+    sleepFor(200);
+    server.kill();
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 1);
+    const std::string text = readAll(demo);
+    EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\npass 1", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(" keys F1"), std::string::npos);
+    EXPECT_EQ(text.find(" keys ESC"), std::string::npos) << "nobody ended the run";
+    EXPECT_GT(playBack(demo).count, 0);
+    unlink(demo.c_str());
+}
+
+// Without GLX no pixel format is found: the error boxes of that run, recorded on X, come again
+// from the capture tool's playback, which makes the recorded calls fail.
+TEST(Demo, ARunWithErrorBoxesPlaysBackWithTheSameBoxes) {
+    XServer server({"-extension", "GLX"});
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    const std::string demo = scratch("boxes.demo");
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "ERROR") != 0; }, 10000)) << tarnive->errorOutput();
+    holdKey(display, "Return", 200);
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "ERROR") == 0; }, 5000));
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "SHUTDOWN ERROR") != 0; }, 5000));
+    holdKey(display, "space", 200);
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 0);
+    const std::string boxes = tarnive->errorOutput();
+    EXPECT_EQ(boxes, "ERROR: Can't Find A Suitable PixelFormat.\nSHUTDOWN ERROR: Could Not Unregister Class.\n");
+    EXPECT_NE(readAll(demo).find("fail ChoosePixelFormat@1\n"), std::string::npos) << readAll(demo);
+
+    const std::string out = scratch("boxes.out");
+    const std::string command = std::string(TARNIVE_CAPTURE) + " --play " + demo + " >" + out;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(readAll(out), boxes);
+    unlink(out.c_str());
+    unlink(demo.c_str());
+}
