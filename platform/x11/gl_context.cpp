@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -149,6 +150,7 @@ bool releaseCurrentContext() {
 }  // namespace
 
 void releaseWindowGl(WindowRecord& window) {
+    forgetPacedWindow(window.xWindow);
     if (window.deviceContext != nullptr) {
         deviceContexts.erase(window.deviceContext);
         window.deviceContext = nullptr;
@@ -271,5 +273,7 @@ BOOL WINAPI SwapBuffers(HDC deviceContext) {
     }
     // No error trap here: a round trip per frame would cost more than the rest of the layer.
     glXSwapBuffers(x11::display, window->xWindow);
+    // Then the wait for the display's next refresh, as a GPU driver's swap would wait.
+    x11::paceSwap(*window);
     return TRUE;
 }

@@ -1,0 +1,16 @@
+// The wait for the display's refresh in SwapBuffers (swap_pacing.cpp).
+#pragma once
+
+#include "platform/x11/x11_layer.h"
+
+namespace x11 {
+
+bool swapPacingWanted();
+// False when vblank_mode=0 is in the environment: swaps then never wait.
+void paceSwap(const WindowRecord& window);
+// Called straight after the window's glXSwapBuffers: returns at the window's next refresh
+// deadline, unless the driver's own swap interval already waits.
+void forgetPacedWindow(Window xWindow);
+// The window is going away: its monitor and interval are read afresh for the next one.
+
+}  // namespace x11
