@@ -31,6 +31,7 @@
 
 #include "app/frame_loop.h"
 #include "platform/window.h"
+#include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
 extern "C" void __real_glXSwapBuffers(Display* display, GLXDrawable drawable);
@@ -267,6 +268,8 @@ double measureInThisProcess(const std::string& what, int scale) {
         std::exit(1);
     }
     targetScale = scale;
+    // These figures are of the loop as fast as it goes: no wait for the display's refresh.
+    x11::turnOffSwapPacing();
     if (what == "pass") {
         return runReal(Mode::realPass);
     }

@@ -261,6 +261,12 @@ void sleepToDeadline(int64_t returned) {
 
 }  // namespace
 
+void turnOffSwapPacing() {
+    environmentRead = true;
+    pacingWanted = false;
+    waiting = Waiting::off;
+}
+
 bool swapPacingWanted() {
     readEnvironment();
     return pacingWanted;

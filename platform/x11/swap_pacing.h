@@ -6,7 +6,9 @@
 namespace x11 {
 
 bool swapPacingWanted();
-// False when vblank_mode=0 is in the environment: swaps then never wait.
+// False when vblank_mode=0 is in the environment, or after turnOffSwapPacing: swaps never wait.
+void turnOffSwapPacing();
+// For a benchmark's unpaced figures: as vblank_mode=0, without touching the environment.
 void paceSwap(const WindowRecord& window);
 // Called straight after the window's glXSwapBuffers: returns at the window's next refresh
 // deadline, unless the driver's own swap interval already waits.
