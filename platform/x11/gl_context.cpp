@@ -92,6 +92,8 @@ void readPixelFormats() {
         return;
     }
     pixelFormatsRead = true;
+    // GLX starts its renderer here: the software rasterizer's threads are chosen before.
+    chooseSoftwareRasterThreads();
     int errorBase = 0;
     int eventBase = 0;
     if (!glXQueryExtension(display, &errorBase, &eventBase)) {
@@ -272,8 +274,7 @@ BOOL WINAPI SwapBuffers(HDC deviceContext) {
         return FALSE;
     }
     // No error trap here: a round trip per frame would cost more than the rest of the layer.
-    glXSwapBuffers(x11::display, window->xWindow);
-    // Then the wait for the display's next refresh, as a GPU driver's swap would wait.
-    x11::paceSwap(*window);
+    // The swap waits for the display's next refresh, as a GPU driver's does.
+    x11::swapPaced(*window);
     return TRUE;
 }

@@ -4,13 +4,20 @@
 // for one refresh per swap, then watches the first swaps of the first window: if they come no
 // faster than the refresh, the driver really waits and the layer leaves the waiting to it. Where
 // it offers none (Mesa's software GL on Xvfb) or the interval turns out not to wait (software GL
-// on most virtual machines), the layer sleeps after each swap until the next refresh deadline.
+// on most virtual machines), the layer finishes each frame, then sleeps until the refresh
+// deadline before it sends the frame.
 // The rate is that of the monitor the window lies on most, from RandR; a monitor that reports no
 // rate (Xvfb's modes have no dot clock) counts as 60 Hz.
 //
-// A swap that returns after its deadline starts the count afresh from its own return, so a late
-// frame never makes the next one early and a stall is not followed by a burst.
+// A frame finished after its deadline goes out at once and the count starts afresh from it, so a
+// late frame never makes the next one early and a stall is not followed by a burst.
 // vblank_mode=0 in the environment, Mesa's own switch for this, turns all of it off.
+//
+// Paced, Mesa's software rasterizer is given one thread of its own (LP_NUM_THREADS=1, unless the
+// environment sets it) instead of one per processor: the picture is at most 1600x1200 pixels,
+// which one thread draws well within a refresh, while handing each frame out to a thread per
+// processor and waking them all took more than twice the processor time. Unpaced,
+// the rasterizer keeps its default, for the highest frame rate. A GPU's driver ignores it.
 #include <GL/glx.h>
 #include <X11/extensions/Xrandr.h>
 #include <time.h>
@@ -244,22 +251,40 @@ void watchDriver(int64_t returned) {
     } else if (trialSwaps == settlingSwaps + watchedSwaps) {
         const int64_t spacing = (returned - trialFirstReturn) / watchedSwaps;
         waiting = spacing * 4 >= period * 3 ? Waiting::driver : Waiting::sleep;
-        deadline = returned + period;
+        deadline = 0;
     }
 }
 
-void sleepToDeadline(int64_t returned) {
-    if (deadline == 0 || returned >= deadline) {
-        // The first frame, or a late one: the count starts from this swap.
-        deadline = returned + period;
-        return;
+// Sleeping: the frame is finished first (software GL draws when it is flushed), then sent at the
+// deadline, so that frames reach the screen a refresh apart however long each took to draw.
+// Returns the time the frame goes out.
+int64_t waitForDeadline() {
+    glFinish();
+    const int64_t now = monotonicNow();
+    if (deadline == 0 || now >= deadline) {
+        // The first frame, or a late one: the count starts afresh from it.
+        deadline = now;
+        return now;
     }
-    XFlush(display);
     sleepUntil(deadline);
-    deadline += period;
+    return deadline;
+}
+
+void noteWindow(const WindowRecord& window) {
+    if (window.xWindow != pacedWindow) {
+        startWindow(window);
+    } else if (std::memcmp(&window.rect, &pacedRect, sizeof pacedRect) != 0) {
+        useRateOf(window.rect);
+    }
 }
 
 }  // namespace
+
+void chooseSoftwareRasterThreads() {
+    if (swapPacingWanted()) {
+        setenv("LP_NUM_THREADS", "1", 0);
+    }
+}
 
 void turnOffSwapPacing() {
     environmentRead = true;
@@ -272,21 +297,19 @@ bool swapPacingWanted() {
     return pacingWanted;
 }
 
-void paceSwap(const WindowRecord& window) {
+void swapPaced(const WindowRecord& window) {
     readEnvironment();
     if (waiting == Waiting::off) {
+        glXSwapBuffers(display, window.xWindow);
         return;
     }
-    const int64_t returned = monotonicNow();
-    if (window.xWindow != pacedWindow) {
-        startWindow(window);
-    } else if (std::memcmp(&window.rect, &pacedRect, sizeof pacedRect) != 0) {
-        useRateOf(window.rect);
+    noteWindow(window);
+    if (waiting == Waiting::sleep) {
+        deadline = waitForDeadline() + period;
     }
+    glXSwapBuffers(display, window.xWindow);
     if (waiting == Waiting::undecided) {
-        watchDriver(returned);
-    } else if (waiting == Waiting::sleep) {
-        sleepToDeadline(returned);
+        watchDriver(monotonicNow());
     }
 }
 

@@ -7,11 +7,13 @@ namespace x11 {
 
 bool swapPacingWanted();
 // False when vblank_mode=0 is in the environment, or after turnOffSwapPacing: swaps never wait.
+void chooseSoftwareRasterThreads();
+// Before GLX starts: paced, Mesa's software rasterizer gets one thread unless LP_NUM_THREADS is set.
 void turnOffSwapPacing();
 // For a benchmark's unpaced figures: as vblank_mode=0, without touching the environment.
-void paceSwap(const WindowRecord& window);
-// Called straight after the window's glXSwapBuffers: returns at the window's next refresh
-// deadline, unless the driver's own swap interval already waits.
+void swapPaced(const WindowRecord& window);
+// The window's glXSwapBuffers, sent at the window's next refresh deadline, unless the driver's
+// own swap interval already waits for the refresh.
 void forgetPacedWindow(Window xWindow);
 // The window is going away: its monitor and interval are read afresh for the next one.
 
