@@ -98,22 +98,6 @@ void readEnvironment() {
     }
 }
 
-// A mode's refresh in Hz: the dot clock over the pixels of a whole frame (fields count twice when
-// interlaced, lines once more when doubled); 0 when the server gives no clock.
-double refreshOfMode(const XRRModeInfo& mode) {
-    double lines = mode.vTotal;
-    if (mode.modeFlags & RR_DoubleScan) {
-        lines *= 2.0;
-    }
-    if (mode.modeFlags & RR_Interlace) {
-        lines /= 2.0;
-    }
-    if (mode.dotClock == 0 || mode.hTotal == 0 || lines <= 0.0) {
-        return 0.0;
-    }
-    return static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * lines);
-}
-
 double rateOfModeId(const XRRScreenResources& resources, RRMode id) {
     for (int index = 0; index < resources.nmode; ++index) {
         if (resources.modes[index].id == id) {
@@ -234,9 +218,10 @@ void startWindow(const WindowRecord& window) {
     readMonitorRates();
     useRateOf(window.rect);
     if (waiting == Waiting::undecided || waiting == Waiting::driver) {
-        const bool asked = askDriverInterval(window.xWindow);
-        if (waiting == Waiting::undecided) {
-            waiting = asked ? Waiting::undecided : Waiting::sleep;
+        // A window the driver's interval cannot be set on is paced by sleeping.
+        if (!askDriverInterval(window.xWindow)) {
+            waiting = Waiting::sleep;
+        } else if (waiting == Waiting::undecided) {
             trialSwaps = 0;
         }
     }
@@ -279,6 +264,22 @@ void noteWindow(const WindowRecord& window) {
 }
 
 }  // namespace
+
+// The dot clock over the pixels of a whole scan: an interlaced mode shows a field (half its lines)
+// per refresh, a double-scanned one draws each line twice.
+double refreshOfMode(const XRRModeInfo& mode) {
+    double lines = mode.vTotal;
+    if (mode.modeFlags & RR_DoubleScan) {
+        lines *= 2.0;
+    }
+    if (mode.modeFlags & RR_Interlace) {
+        lines /= 2.0;
+    }
+    if (mode.dotClock == 0 || mode.hTotal == 0 || lines <= 0.0) {
+        return 0.0;
+    }
+    return static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * lines);
+}
 
 void chooseSoftwareRasterThreads() {
     if (swapPacingWanted()) {

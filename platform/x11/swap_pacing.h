@@ -1,6 +1,8 @@
 // The wait for the display's refresh in SwapBuffers (swap_pacing.cpp).
 #pragma once
 
+#include <X11/extensions/Xrandr.h>
+
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -14,6 +16,8 @@ void turnOffSwapPacing();
 void swapPaced(const WindowRecord& window);
 // The window's glXSwapBuffers, sent at the window's next refresh deadline, unless the driver's
 // own swap interval already waits for the refresh.
+double refreshOfMode(const XRRModeInfo& mode);
+// A RandR mode's refresh rate in Hz; 0 when the server gives no dot clock (as Xvfb does).
 void forgetPacedWindow(Window xWindow);
 // The window is going away: its monitor and interval are read afresh for the next one.
 
