@@ -247,10 +247,11 @@ int64_t waitForDeadline() {
     glFinish();
     const int64_t now = monotonicNow();
     if (deadline == 0 || now >= deadline) {
-        // The first frame, or a late one: the count starts afresh from it.
-        deadline = now;
+        // The first frame, or a late one: it goes out at once, and the count starts from it.
         return now;
     }
+    // The server handles whatever the pass asked of it meanwhile.
+    XFlush(display);
     sleepUntil(deadline);
     return deadline;
 }
