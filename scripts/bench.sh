@@ -19,7 +19,10 @@ rm -f "$pass_output"
 
 # The real pass and an F-key rebuild on the real desktop layer, on an Xvfb of its own, each against
 # its bare GL/GLX floor measured in the same run; its lines include
-# "present-vs-bare ratio at scale S: R" and "rebuild-vs-bare ratio at scale S: R".
+# "present-vs-bare ratio at scale S: R" and "rebuild-vs-bare ratio at scale S: R" (both loops
+# unpaced). Then both loops paced to the display's refresh as SwapBuffers paces them (60 Hz on
+# Xvfb): "paced cores at scale S: C" (the process's CPU time per second over 5 s),
+# "paced frame interval p99 at scale S: MS" and "paced-vs-bare cost ratio at scale S: R".
 echo "== present and rebuild (platform/x11, on a private Xvfb)"
 ensure_packages xvfb libgl1-mesa-dri libx11-dev libxi-dev libxrandr-dev libxss-dev libxtst-dev
 present_display_file=$(mktemp)

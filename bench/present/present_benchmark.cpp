@@ -14,15 +14,22 @@
 // Both loops also time, per frame, what lies between two swaps (the bare loop's glClear and
 // glDrawPixels; the program's whole pass) and the swap itself (the wait for the rasterizer and
 // the transfer to the X server), which shows where a difference between them lies.
+//
+// Those figures are of the loops unpaced. Then the same two loops paced to the display's refresh
+// as SwapBuffers paces them (on Xvfb, 60 Hz): the process's own CPU time over five seconds in
+// cores (all its threads, Mesa's among them), the 99th percentile of the time from one swap to
+// the next, and the program's cost against the bare loop's, three rounds interleaved.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +38,7 @@
 
 #include "app/frame_loop.h"
 #include "platform/window.h"
+#include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
 extern "C" void __real_glXSwapBuffers(Display* display, GLXDrawable drawable);
@@ -42,6 +50,9 @@ using Clock = std::chrono::steady_clock;
 const int warmUpSwaps = 200;
 const double measuredSeconds = 1.0;
 const int measuredRebuilds = 40;
+// Paced, a second of warm-up (the F-key rebuild to the scale included), then five measured.
+const int pacedWarmUpSwaps = 60;
+const double pacedSeconds = 5.0;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -57,7 +68,7 @@ void holdScaleKey(int scale, bool down) {
 
 // ---- The real program, steered from its swaps -----------------------------------------------------
 
-enum class Mode { realPass, realRebuild, passThrough };
+enum class Mode { realPass, realRebuild, pacedPass, passThrough };
 Mode mode = Mode::passThrough;
 int targetScale = 3;
 long swaps = 0;
@@ -73,6 +84,17 @@ double betweenSeconds = 0.0;
 double inSwapSeconds = 0.0;
 Clock::time_point lastSwapReturn;
 
+// Paced: the time from each swap's return to the next one's, and the process's CPU time.
+std::vector<double> swapIntervals;
+double cpuSecondsAtStart = 0.0;
+
+double processCpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 void timedSwap(Display* display, GLXDrawable drawable) {
     const Clock::time_point called = Clock::now();
     __real_glXSwapBuffers(display, drawable);
@@ -80,6 +102,7 @@ void timedSwap(Display* display, GLXDrawable drawable) {
     if (timingFrames) {
         betweenSeconds += std::chrono::duration<double>(called - lastSwapReturn).count();
         inSwapSeconds += std::chrono::duration<double>(returned - called).count();
+        swapIntervals.push_back(std::chrono::duration<double>(returned - lastSwapReturn).count());
         ++timedFrames;
     }
     lastSwapReturn = returned;
@@ -126,6 +149,33 @@ void steerRealRebuild() {
         result = secondsSince(measureStart) * 1000.0 / measuredRebuilds;
         holdScaleKey(targetScale, false);
     } else if (swaps == timeFrom + measuredRebuilds + 5) {
+        stopRequested = 1;
+    }
+}
+
+// Paced: the warm-up, then five seconds of the process's CPU time and of swap intervals.
+void startPacedMeasurement() {
+    measureStart = Clock::now();
+    measureFrom = swaps;
+    cpuSecondsAtStart = processCpuSeconds();
+    swapIntervals.clear();
+    startTimingFrames();
+}
+
+bool pacedMeasurementDone() {
+    if (secondsSince(measureStart) < pacedSeconds) {
+        return false;
+    }
+    result = (processCpuSeconds() - cpuSecondsAtStart) / secondsSince(measureStart);
+    timingFrames = false;
+    return true;
+}
+
+void steerPacedPass() {
+    reachTargetScale();
+    if (swaps == pacedWarmUpSwaps) {
+        startPacedMeasurement();
+    } else if (swaps > pacedWarmUpSwaps && pacedMeasurementDone()) {
         stopRequested = 1;
     }
 }
@@ -178,6 +228,37 @@ double runBarePresent(int scale) {
     const double framesPerSecond = static_cast<double>(frames) / secondsSince(start);
     closeGlWindow();
     return framesPerSecond;
+}
+
+// The same frame, swapped as SwapBuffers swaps: at the refresh deadline (the swap reaches
+// timedSwap through the link's wrapper).
+void drawPacedBareFrame(int scale, const x11::WindowRecord& window) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPixelZoom(static_cast<GLfloat>(scale), static_cast<GLfloat>(scale));
+    ++bareFrame[(bareFrames++ * 3) % sizeof bareFrame];
+    glDrawPixels(320, 240, GL_RGB, GL_UNSIGNED_BYTE, bareFrame);
+    x11::swapPaced(window);
+}
+
+// The bare loop in the program's window, paced as SwapBuffers paces.
+double runPacedBare(int scale) {
+    for (size_t index = 0; index < sizeof bareFrame; ++index) {
+        bareFrame[index] = static_cast<unsigned char>(index * 7);
+    }
+    screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    openScaledWindow(scale);
+    const x11::WindowRecord& window = *x11::findWindow(windowHandle);
+    for (long frame = 0;; ++frame) {
+        if (frame == pacedWarmUpSwaps) {
+            startPacedMeasurement();
+        } else if (frame > pacedWarmUpSwaps && pacedMeasurementDone()) {
+            break;
+        }
+        drawPacedBareFrame(scale, window);
+    }
+    closeGlWindow();
+    return result;
 }
 
 GLXFBConfig bareConfig(XVisualInfo** visual) {
@@ -267,6 +348,18 @@ double measureInThisProcess(const std::string& what, int scale) {
         std::exit(1);
     }
     targetScale = scale;
+    if (what == "paced-pass") {
+        mode = Mode::pacedPass;
+        XTestFakeMotionEvent(inputDisplay, -1, x11::primaryWidth() / 2, x11::primaryHeight() / 2, CurrentTime);
+        XSync(inputDisplay, False);
+        WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
+        return result;
+    }
+    if (what == "paced-bare") {
+        return runPacedBare(scale);
+    }
+    // These figures are of the loop as fast as it goes: no wait for the display's refresh.
+    x11::turnOffSwapPacing();
     if (what == "pass") {
         return runReal(Mode::realPass);
     }
@@ -312,6 +405,16 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The value that the given share of them do not exceed (nearest rank); 0 when there are none.
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(values.size())));
+    return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
 std::vector<double> figures(const std::vector<Measurement>& samples, double Measurement::*field) {
     std::vector<double> values;
     for (const Measurement& sample : samples) {
@@ -329,6 +432,33 @@ double medianRatio(const std::vector<Measurement>& program, const std::vector<Me
     return median(ratios);
 }
 
+// The paced loops, three rounds interleaved as above.
+void reportPaced(const char* self, const int (&scales)[3]) {
+    const char* kinds[] = {"paced-pass", "paced-bare"};
+    const int rounds = 3;
+    std::vector<Measurement> samples[3][2];
+    for (int round = 0; round < rounds; ++round) {
+        for (int scale = 0; scale < 3; ++scale) {
+            const int first = round % 2;
+            samples[scale][first].push_back(measureInChild(self, kinds[first], scales[scale]));
+            samples[scale][1 - first].push_back(measureInChild(self, kinds[1 - first], scales[scale]));
+        }
+    }
+    for (int scale = 0; scale < 3; ++scale) {
+        const std::vector<Measurement>& pass = samples[scale][0];
+        const std::vector<Measurement>& bare = samples[scale][1];
+        std::printf("scale %d: paced real pass %.1f frames/s, bare loop %.1f frames/s; bare loop %.3f cores, "
+                    "interval p99 %.1f ms\n",
+                    scales[scale], median(figures(pass, &Measurement::inSwap)),
+                    median(figures(bare, &Measurement::inSwap)), median(figures(bare, &Measurement::figure)),
+                    median(figures(bare, &Measurement::between)));
+        std::printf("paced cores at scale %d: %.3f\n", scales[scale], median(figures(pass, &Measurement::figure)));
+        std::printf("paced frame interval p99 at scale %d: %.1f\n", scales[scale],
+                    median(figures(pass, &Measurement::between)));
+        std::printf("paced-vs-bare cost ratio at scale %d: %.2f\n", scales[scale], medianRatio(pass, bare));
+    }
+}
+
 }  // namespace
 
 extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
@@ -338,16 +468,30 @@ extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
         steerRealPass();
     } else if (mode == Mode::realRebuild) {
         steerRealRebuild();
+    } else if (mode == Mode::pacedPass) {
+        steerPacedPass();
     }
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strncmp(argv[1], "paced-", 6) == 0) {
+        // Cores, then the 99th percentile of the swap intervals in milliseconds, then frames a second.
+        const double cores = measureInThisProcess(argv[1], std::atoi(argv[2]));
+        std::printf("%.6f %.3f %.3f\n", cores, percentile(swapIntervals, 0.99) * 1000.0,
+                    static_cast<double>(swapIntervals.size()) / pacedSeconds);
+        return 0;
+    }
     if (argc == 3) {
         const double figure = measureInThisProcess(argv[1], std::atoi(argv[2]));
         std::printf("%.6f %.3f %.3f\n", figure, microsecondsPerFrame(betweenSeconds), microsecondsPerFrame(inSwapSeconds));
         return 0;
     }
     const int scales[] = {1, 3, 5};
+    if (argc == 2 && std::strcmp(argv[1], "paced") == 0) {
+        // Only the paced figures.
+        reportPaced(argv[0], scales);
+        return 0;
+    }
     const char* kinds[] = {"pass", "bare-pass", "rebuild", "bare-rebuild"};
     const int rounds = 5;
     std::vector<Measurement> samples[3][4];
@@ -380,5 +524,6 @@ int main(int argc, char** argv) {
                     median(figures(rebuild, &Measurement::figure)), median(figures(bare, &Measurement::figure)));
         std::printf("rebuild-vs-bare ratio at scale %d: %.2f\n", scales[scale], medianRatio(rebuild, bare));
     }
+    reportPaced(argv[0], scales);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/x11/demo.h"
+#include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -92,6 +93,8 @@ void readPixelFormats() {
         return;
     }
     pixelFormatsRead = true;
+    // GLX starts its renderer here: the software rasterizer's threads are chosen before.
+    chooseSoftwareRasterThreads();
     int errorBase = 0;
     int eventBase = 0;
     if (!glXQueryExtension(display, &errorBase, &eventBase)) {
@@ -150,6 +153,7 @@ bool releaseCurrentContext() {
 }  // namespace
 
 void releaseWindowGl(WindowRecord& window) {
+    forgetPacedWindow(window.xWindow);
     if (window.deviceContext != nullptr) {
         deviceContexts.erase(window.deviceContext);
         window.deviceContext = nullptr;
@@ -279,6 +283,7 @@ BOOL WINAPI SwapBuffers(HDC deviceContext) {
         return FALSE;
     }
     // No error trap here: a round trip per frame would cost more than the rest of the layer.
-    glXSwapBuffers(x11::display, window->xWindow);
+    // The swap waits for the display's next refresh, as a GPU driver's does.
+    x11::swapPaced(*window);
     return TRUE;
 }

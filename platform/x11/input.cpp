@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/x11/demo.h"
+#include "platform/x11/key_latch.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -217,12 +218,18 @@ void handleRawEvent(const XIRawEvent& raw, unsigned long serial) {
         case XI_RawKeyRelease:
             if (serial >= keySeedSerial) {
                 setKeyBit(static_cast<unsigned int>(raw.detail), raw.evtype == XI_RawKeyPress);
+                if (raw.evtype == XI_RawKeyPress) {
+                    latchKeyPress(virtualKeyOfKey[raw.detail & 0xFF]);
+                }
             }
             break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease:
             if (serial >= buttonSeedSerial && raw.detail > 0 && raw.detail < 256) {
                 physicalButtonDown[raw.detail] = raw.evtype == XI_RawButtonPress;
+                if (raw.evtype == XI_RawButtonPress) {
+                    latchButtonPress(logicalButtonOf[raw.detail]);
+                }
             }
             break;
         case XI_RawMotion:
@@ -405,6 +412,8 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
     } else {
         down = x11::keyDown(virtualKey);
     }
+    // A press since the last question counts once, even if its release came with it.
+    down = x11::takeLatchedPress(virtualKey) || down;
     return down ? static_cast<SHORT>(-32768) : static_cast<SHORT>(0);
 }
 

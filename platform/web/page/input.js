@@ -1,8 +1,13 @@
 // Keys, mouse buttons and the pointer, kept from the page's events: the page is the whole system,
 // so events anywhere on it count. Everything is released when the page loses the focus or is
 // hidden, so that no key sticks. A touch or pen contact moves the pointer and is no button.
+//
+// The program asks once a frame whether a key is down, and a click or a tap can begin and end
+// between two frames. So each press is also kept until the next question about that key: that
+// question answers "down", even if the release came first, and forgets it.
 var tarniveInput = (function () {
   var down = new Uint8Array(256);
+  var pressedSinceAsked = new Uint8Array(256);
   var pointerSeen = false;
   var pointerX = 0;  // screen pixels, where the page last saw the pointer
   var pointerY = 0;
@@ -38,9 +43,20 @@ var tarniveInput = (function () {
       return;
     }
     down[virtualKey] = event.type === 'keydown' ? 1 : 0;
+    // A key's repeats are no new presses: a held key reads as before.
+    if (event.type === 'keydown' && !event.repeat) {
+      pressedSinceAsked[virtualKey] = 1;
+    }
     if (running && programKeys[virtualKey]) {
       event.preventDefault();
     }
+  }
+
+  function setButton(virtualKey, held) {
+    if (held && !down[virtualKey]) {
+      pressedSinceAsked[virtualKey] = 1;
+    }
+    down[virtualKey] = held ? 1 : 0;
   }
 
   function onPointer(event) {
@@ -54,9 +70,9 @@ var tarniveInput = (function () {
     pointerY = tarniveStage.screenY(event.clientY);
     if (event.pointerType === 'mouse') {
       // The held buttons as a whole: a second button pressed while one is held comes as a move.
-      down[0x01] = event.buttons & 1 ? 1 : 0;
-      down[0x02] = event.buttons & 2 ? 1 : 0;
-      down[0x04] = event.buttons & 4 ? 1 : 0;
+      setButton(0x01, event.buttons & 1);
+      setButton(0x02, event.buttons & 2);
+      setButton(0x04, event.buttons & 4);
     }
   }
 
@@ -84,7 +100,11 @@ var tarniveInput = (function () {
   });
 
   return {
-    keyDown: function (virtualKey) { return down[virtualKey]; },
+    keyDown: function (virtualKey) {
+      var answer = down[virtualKey] || pressedSinceAsked[virtualKey];
+      pressedSinceAsked[virtualKey] = 0;
+      return answer;
+    },
     // Before the first pointer event the pointer stands at the viewport's centre.
     pointerX: function () { return pointerSeen ? pointerX : Math.floor(tarniveStage.viewportWidth() / 2); },
     pointerY: function () { return pointerSeen ? pointerY : Math.floor(tarniveStage.viewportHeight() / 2); },
@@ -92,6 +112,7 @@ var tarniveInput = (function () {
     stop: function () {
       running = false;
       releaseAll();
+      pressedSinceAsked.fill(0);
     }
   };
 })();
