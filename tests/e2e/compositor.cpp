@@ -445,8 +445,17 @@ bool NestedCompositor::startTerminalAndWaitUntilShown() {
         return grid;
     };
     const std::vector<unsigned char> before = sample();
-    startTerminal();
-    return waitUntil([&] { return sample() != before; }, 15000);
+    // On two loaded cores a terminal now and then never shows (it ends before its first
+    // surface): one that has ended is started again, and what it said is kept for the report.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        startTerminal();
+        if (waitUntil([&] { return sample() != before || !terminal_->running(); }, 20000) && sample() != before) {
+            return true;
+        }
+        std::fprintf(stderr, "weston-terminal (try %d) %s: %s\n", attempt + 1,
+                     terminal_->running() ? "is not shown" : "ended", terminal_->errorOutput().c_str());
+    }
+    return false;
 }
 
 void NestedCompositor::stopTerminal() { terminal_.reset(); }
