@@ -216,20 +216,23 @@ void handleRawEvent(const XIRawEvent& raw, unsigned long serial) {
     switch (raw.evtype) {
         case XI_RawKeyPress:
         case XI_RawKeyRelease:
+            // A press older than the last seed is already in the seeded state, but it is still a
+            // press the program has not been told of: the latch takes it whatever its serial, so a
+            // tap during the re-seeding after a map or a focus change is not lost.
+            if (raw.evtype == XI_RawKeyPress) {
+                latchKeyPress(virtualKeyOfKey[raw.detail & 0xFF]);
+            }
             if (serial >= keySeedSerial) {
                 setKeyBit(static_cast<unsigned int>(raw.detail), raw.evtype == XI_RawKeyPress);
-                if (raw.evtype == XI_RawKeyPress) {
-                    latchKeyPress(virtualKeyOfKey[raw.detail & 0xFF]);
-                }
             }
             break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease:
+            if (raw.detail > 0 && raw.detail < 256 && raw.evtype == XI_RawButtonPress) {
+                latchButtonPress(logicalButtonOf[raw.detail]);
+            }
             if (serial >= buttonSeedSerial && raw.detail > 0 && raw.detail < 256) {
                 physicalButtonDown[raw.detail] = raw.evtype == XI_RawButtonPress;
-                if (raw.evtype == XI_RawButtonPress) {
-                    latchButtonPress(logicalButtonOf[raw.detail]);
-                }
             }
             break;
         case XI_RawMotion:

@@ -15,6 +15,8 @@ struct Tap {
     const char* name;
     const char* key;      // a key, or null
     unsigned int button;  // else a mouse button
+    int afterMs;          // after the window shows: at once, while the layer still confirms its key
+                          // state with the server, or once it has settled
 };
 
 void PrintTo(const Tap& tap, std::ostream* out) { *out << tap.name; }
@@ -53,7 +55,7 @@ TEST_P(InstantTap, EndsTheRun) {
     ASSERT_NE(display, nullptr);
     std::unique_ptr<Program> demo(startDemo(server));
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{480, 180, 960, 720}, 10000)) << demo->errorOutput();
-    sleepFor(200);
+    sleepFor(GetParam().afterMs);
     ASSERT_TRUE(demo->running());
     tapAtOnce(display, GetParam());
     ASSERT_TRUE(demo->waitForExit(5000)) << "still running after an instant tap of " << GetParam().name;
@@ -62,8 +64,11 @@ TEST_P(InstantTap, EndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InstantTap,
-                         ::testing::Values(Tap{"Escape", "Escape", 0}, Tap{"LeftButton", nullptr, 1},
-                                           Tap{"RightButton", nullptr, 3}),
+                         ::testing::Values(Tap{"Escape", "Escape", 0, 500}, Tap{"LeftButton", nullptr, 1, 500},
+                                           Tap{"RightButton", nullptr, 3, 500},
+                                           Tap{"EscapeAtOnce", "Escape", 0, 0},
+                                           Tap{"LeftButtonAtOnce", nullptr, 1, 0},
+                                           Tap{"EscapeWhileConfirming", "Escape", 0, 150}),
                          [](const ::testing::TestParamInfo<Tap>& info) { return std::string(info.param.name); });
 
 TEST(InstantTapOfF1, RebuildsTheWindowExactlyOnce) {
@@ -76,14 +81,14 @@ TEST(InstantTapOfF1, RebuildsTheWindowExactlyOnce) {
     sleepFor(200);
     mappedSince(display);
 
-    tapAtOnce(display, Tap{"F1", "F1", 0});
+    tapAtOnce(display, Tap{"F1", "F1", 0, 0});
     ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{800, 420, 320, 240}, 5000));
     // Thirty passes later, still the one rebuild.
     sleepFor(500);
     EXPECT_EQ(mappedSince(display), 1);
     EXPECT_TRUE(demo->running());
 
-    tapAtOnce(display, Tap{"Escape", "Escape", 0});
+    tapAtOnce(display, Tap{"Escape", "Escape", 0, 0});
     ASSERT_TRUE(demo->waitForExit(5000));
     EXPECT_EQ(demo->exitStatus(), 0);
 }
