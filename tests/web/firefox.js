@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
-const { serve, endByPid, root } = require('./harness');
+const { serve, endByPid, root, firstPage } = require('./harness');
 
 function firefoxPath() {
   if (process.env.TARNIVE_FIREFOX) {
@@ -66,18 +66,7 @@ async function openFirefox(options = {}) {
     fs.rmSync(home, { recursive: true, force: true });
     throw error;
   }
-  const page = (await browser.pages())[0] || (await browser.newPage());
-  const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      problems.push(`console error: ${message.text()}`);
-    }
-  });
-  page.on('pageerror', (error) => problems.push(`uncaught exception: ${error.message}`));
-  await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
-  if (options.beforeLoad) {
-    await page.evaluateOnNewDocument(options.beforeLoad);
-  }
+  const { page, problems } = await firstPage(browser, options);
   return {
     page, browser, problems, address,
     async close() {

@@ -102,14 +102,9 @@ async function launch() {
 
 // One test's session: a server, a browser, a page of 1920x1080 CSS pixels at scale factor 1.
 // options: pageDir, beforeLoad (a function run in the page before its scripts), browserArgs.
-async function open(options = {}) {
-  const pageDir = options.pageDir || process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
-  if (!fs.existsSync(path.join(pageDir, 'tarnive.wasm'))) {
-    throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
-  }
-  const { server, address } = await serve(pageDir);
-  extraBrowserArgs = options.browserArgs || [];
-  const { browser, home } = await launch();
+// The browser's first page at 1920x1080, with every console error and uncaught exception kept
+// in `problems`, and the script to run before the page's own, if any.
+async function firstPage(browser, options) {
   const page = (await browser.pages())[0] || (await browser.newPage());
   const problems = [];
   page.on('console', (message) => {
@@ -122,6 +117,18 @@ async function open(options = {}) {
   if (options.beforeLoad) {
     await page.evaluateOnNewDocument(options.beforeLoad);
   }
+  return { page, problems };
+}
+
+async function open(options = {}) {
+  const pageDir = options.pageDir || process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+  if (!fs.existsSync(path.join(pageDir, 'tarnive.wasm'))) {
+    throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
+  }
+  const { server, address } = await serve(pageDir);
+  extraBrowserArgs = options.browserArgs || [];
+  const { browser, home } = await launch();
+  const { page, problems } = await firstPage(browser, options);
   const session = {
     page, browser, problems, address,
     async close() {
@@ -197,4 +204,4 @@ async function holdKey(page, key, ms = 300) {
   await page.keyboard.up(key);
 }
 
-module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid };
+module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid, firstPage };
