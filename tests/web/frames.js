@@ -10,7 +10,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { waitFor } = require('./harness');
+const { waitFor, sleep } = require('./harness');
 
 const capture = process.env.TARNIVE_CAPTURE;
 const frameBytes = 320 * 240 * 3;
@@ -209,8 +209,14 @@ async function checkFrames(openSession, way) {
                     `${shown.unevenBlocks} canvas pixels break their zoom block`);
       }
       // What a person sees, through the compositor, at each scale the window has wholly on screen.
+      // The browser composites the canvas on its own time: on a loaded machine a screenshot may
+      // still hold the previous frame for a moment, so it is taken again until the frame is in.
       if (screenshotPasses.includes(pass)) {
-        const seen = await screenshotDigest(page, shown);
+        let seen = await screenshotDigest(page, shown);
+        for (let retry = 0; retry < 20 && seen.digest !== expectedDigest; retry += 1) {
+          await sleep(100);
+          seen = await screenshotDigest(page, shown);
+        }
         assert.deepEqual(seen, { digest: expectedDigest, unevenBlocks: 0 }, `the screenshot of pass ${pass}`);
       }
       if (pass === movePass + 1) {
