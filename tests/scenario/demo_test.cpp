@@ -1,8 +1,10 @@
 // Demo files: the reader against damaged files, and runs of the capture tool recorded and played.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/common/demo_file.h"
 #include "tests/scenario/capture_run.h"
@@ -14,6 +16,16 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// The test's scratch files, removed when it ends, however it ends.
+struct RemovedAtEnd {
+    std::vector<std::string> paths;
+    ~RemovedAtEnd() {
+        for (const std::string& path : paths) {
+            std::remove(path.c_str());
+        }
+    }
+};
 
 const std::string good = "tarnive-demo 1\nscreen 1920x1080\npass 1-3 pointer 10,20\npass 4 keys ESC\nend 4\n";
 
@@ -84,6 +96,7 @@ TEST(DemoFile, WritesWhatItReadsBack) {
 TEST(DemoFile, TheToolRefusesABadFileBeforeAnythingRuns) {
     const std::string demo = scratchPath("cut.demo");
     const std::string png = scratchPath("never.png");
+    const RemovedAtEnd removed{{demo, png}};
     writeText(demo, good.substr(0, good.size() - 6));
     const ToolRun run = capture("--play " + demo + " --png " + png);
     EXPECT_EQ(run.status, 2);
@@ -107,6 +120,7 @@ TEST(DemoFile, ARecordedRunPlaysBackFrameForFrame) {
     const std::string again = scratchPath("again.demo");
     const std::string frames = scratchPath("run.frames");
     const std::string played = scratchPath("played.frames");
+    const RemovedAtEnd removed{{demo, again, frames, played}};
     const ToolRun recorded = capture(script + " --record " + demo + " --frames " + frames);
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     const ToolRun playback = capture("--play " + demo + " --record " + again + " --frames " + played);
@@ -126,6 +140,7 @@ TEST(DemoFile, TheRecordedWindowPlaceSteersThePointerMapping) {
                     "pass 10 pointer 1100,400 keys ESC window 780,180 960x720\nend 10\n");
     const std::string placed = scratchPath("placed.frames");
     const std::string shifted = scratchPath("shifted.frames");
+    const RemovedAtEnd removed{{demo, placed, shifted}};
     ASSERT_EQ(capture("--play " + demo + " --frames " + placed).status, 0);
     ASSERT_EQ(capture("--pointer 800,400 --passes 10 --frames " + shifted).status, 0);
     EXPECT_EQ(readFile(placed).size(), 10u * 230400);
@@ -134,6 +149,7 @@ TEST(DemoFile, TheRecordedWindowPlaceSteersThePointerMapping) {
 
 TEST(DemoFile, AStillRunTakesAFewLines) {
     const std::string demo = scratchPath("still.demo");
+    const RemovedAtEnd removed{{demo}};
     ASSERT_EQ(capture("--pointer 1000,500 --passes 1500 --record " + demo).status, 0);
     EXPECT_EQ(readFile(demo), "tarnive-demo 1\nscreen 1920x1080\npass 1-1499 pointer 1000,500\n"
                               "pass 1500 pointer 1000,500 keys ESC\nend 1500\n");
@@ -146,6 +162,7 @@ namespace {
 // The benchmark's demo is a file the tool takes, and its run ends where the file says.
 TEST(DemoFile, TheShippedBenchmarkDemoPlays) {
     const std::string again = scratchPath("tour.demo");
+    const RemovedAtEnd removed{{again}};
     const ToolRun run = capture("--play " TARNIVE_SOURCE_DIR "/bench/tour.demo --record " + again);
     ASSERT_EQ(run.status, 0) << run.err;
     std::string shipped = readFile(TARNIVE_SOURCE_DIR "/bench/tour.demo");
