@@ -133,6 +133,21 @@ bool shootAt(Display* display, const std::string& what, const Geometry& window, 
     if (!waitForWindowAt(display, "Tarnive", window, 5000)) {
         return false;
     }
+    // A window shows nothing but its background until its first swap, which a loaded machine or a
+    // sanitized build may take a while to reach: every frame has stars, so wait for more than one
+    // colour.
+    const auto drawn = [&] {
+        const Shot shot = shoot(display, what, window, scale);
+        for (size_t at = 3; at + 3 <= shot.pixels.size(); at += 3) {
+            if (std::memcmp(&shot.pixels[at], &shot.pixels[0], 3) != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!waitUntil(drawn, 5000)) {
+        return false;
+    }
     sleepFor(150);
     shots->push_back(shoot(display, what, window, scale));
     return true;
