@@ -57,6 +57,12 @@ void startPlayback(const demo_file::Demo& demo, bool timedPlayback) {
     played = demo;
     isPlaying = true;
     timed = timedPlayback;
+    // One time a shown frame, at most one a pass: room for them now, so that timing a frame does
+    // not allocate. A demo may name up to two thousand million passes, so the room made ahead is
+    // bounded (a million frames, 8 MB); a longer run grows the list as it goes.
+    if (timed) {
+        frameMilliseconds.reserve(static_cast<size_t>(std::min(demo.passes, 1 << 20)) + 1);
+    }
 }
 
 bool playing() { return isPlaying; }
