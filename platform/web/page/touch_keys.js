@@ -1,7 +1,7 @@
 // Keys for a touch screen: buttons beside the stage for Escape, F1 to F5 and M, shown where the
 // pointer is coarse or once the page sees a touch. A button held is that key held: it sends the
-// page's own key events, so the program sees it exactly as a key. A press is held for at least two
-// animation frames, so that a quick tap is seen by the program's next poll.
+// page's own key events, so the program sees it exactly as a key; a tap shorter than a frame counts
+// as the page's input counts any quick press.
 var tarniveTouchKeys = (function () {
   var keyOf = { ESC: 'Escape', F1: 'F1', F2: 'F2', F3: 'F3', F4: 'F4', F5: 'F5', M: 'm' };
   var shown = false;
@@ -40,22 +40,7 @@ var tarniveTouchKeys = (function () {
       button.setPointerCapture(event.pointerId);
     }
     button.dataset.held = '1';
-    button.dataset.frames = '0';
     send(button, 'keydown');
-    var countFrame = function () {
-      button.dataset.frames = String(Number(button.dataset.frames) + 1);
-      if (button.dataset.held === '1' && Number(button.dataset.frames) < 2) {
-        window.requestAnimationFrame(countFrame);
-      } else if (button.dataset.held === 'releasing') {
-        letGo(button);
-      }
-    };
-    window.requestAnimationFrame(countFrame);
-  }
-
-  function letGo(button) {
-    button.dataset.held = '';
-    send(button, 'keyup');
   }
 
   function release(event) {
@@ -63,11 +48,8 @@ var tarniveTouchKeys = (function () {
     if (button.dataset.held !== '1') {
       return;
     }
-    if (Number(button.dataset.frames) >= 2) {
-      letGo(button);
-    } else {
-      button.dataset.held = 'releasing';
-    }
+    button.dataset.held = '';
+    send(button, 'keyup');
   }
 
   function setUp() {
