@@ -5,10 +5,9 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
-const { serve, endByPid, root, firstPage } = require('./harness');
+const { serve, endByPid, root, firstPage, privateHome } = require('./harness');
 
 function firefoxPath() {
   if (process.env.TARNIVE_FIREFOX) {
@@ -47,17 +46,15 @@ async function openFirefox(options = {}) {
   const pageDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
   const { server, address } = await serve(pageDir);
   const x = await startX();
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnive-firefox-'));
-  const profile = path.join(home, 'profile');
+  const { home, env, userDataDir: profile } = privateHome();
   fs.mkdirSync(profile);
   let browser;
   try {
     browser = await puppeteer.launch({
       browser: 'firefox', executablePath: firefoxPath(), headless: false, userDataDir: profile,
       defaultViewport: null, args: ['--width=1920', '--height=1200'],
-      env: { ...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
-             XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share'),
-             XDG_RUNTIME_DIR: home, MOZ_CRASHREPORTER_DISABLE: '1', DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
+      // No session bus at all: without one named, Firefox's D-Bus would start one of its own.
+      env: { ...env, DISPLAY: x.display, MOZ_CRASHREPORTER_DISABLE: '1', DBUS_SESSION_BUS_ADDRESS: 'disabled:' },
       extraPrefsFirefox: { 'ui.prefersReducedMotion': 0, 'dom.screenwakelock.enabled': true },
     });
   } catch (error) {

@@ -204,4 +204,4 @@ async function holdKey(page, key, ms = 300) {
   await page.keyboard.up(key);
 }
 
-module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid, firstPage };
+module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid, firstPage, privateHome };
