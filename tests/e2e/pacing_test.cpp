@@ -16,7 +16,14 @@ const Geometry scaleOneWindow = {800, 420, 320, 240};
 // The frame rate of the demo's window, once it stands at that place.
 double rateAt(const XServer& server, Program& demo, const Geometry& place) {
     EXPECT_TRUE(waitForWindowAt(server.display(), "Tarnive", place, 10000)) << demo.errorOutput();
-    return framesPerSecond(server.name(), findWindowNamed(server.display(), "Tarnive"), 2000);
+    // Just after a rebuild the window found by name may still be the one going away, which shows
+    // no more frames: no frame counted at all means the count is taken again on the window there
+    // now.
+    double rate = -1.0;
+    for (int attempt = 0; attempt < 3 && rate < 0.0; ++attempt) {
+        rate = framesPerSecond(server.name(), findWindowNamed(server.display(), "Tarnive"), 2000);
+    }
+    return rate;
 }
 
 }  // namespace
