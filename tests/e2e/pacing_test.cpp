@@ -15,12 +15,12 @@ const Geometry scaleOneWindow = {800, 420, 320, 240};
 
 // The frame rate of the demo's window, once it stands at that place.
 double rateAt(const XServer& server, Program& demo, const Geometry& place) {
-    EXPECT_TRUE(waitForWindowAt(server.display(), "Tarnive", place, 10000)) << demo.errorOutput();
-    // Just after a rebuild the window found by name may still be the one going away, which shows
-    // no more frames: no frame counted at all means the count is taken again on the window there
-    // now.
+    // The program rebuilds its window on every pass that finds an F key down, so for a while after
+    // a tap the window found at the place may be destroyed a moment later and show no more frames:
+    // a count that saw no frame at all is taken again on the window that stands there then.
     double rate = -1.0;
-    for (int attempt = 0; attempt < 3 && rate < 0.0; ++attempt) {
+    for (int attempt = 0; attempt < 5 && rate < 0.0; ++attempt) {
+        EXPECT_TRUE(waitForWindowAt(server.display(), "Tarnive", place, 10000)) << demo.errorOutput();
         rate = framesPerSecond(server.name(), findWindowNamed(server.display(), "Tarnive"), 2000);
     }
     return rate;
