@@ -130,7 +130,7 @@ Shot shoot(Display* display, const std::string& what, const Geometry& window, in
 
 // Waits for the window at that place, lets a few frames pass, and takes its picture.
 bool shootAt(Display* display, const std::string& what, const Geometry& window, int scale, std::vector<Shot>* shots) {
-    if (!waitForWindowAt(display, "Tarnive", window, 5000)) {
+    if (waitForSteadyWindowAt(display, "Tarnive", window, 5000) == 0) {
         return false;
     }
     // A window shows nothing but its background until its first swap, which a loaded machine or a

@@ -13,17 +13,11 @@ namespace {
 const Geometry firstWindow = {480, 180, 960, 720};
 const Geometry scaleOneWindow = {800, 420, 320, 240};
 
-// The frame rate of the demo's window, once it stands at that place.
+// The frame rate of the demo's window, once it stands at that place and stays the same window.
 double rateAt(const XServer& server, Program& demo, const Geometry& place) {
-    // The program rebuilds its window on every pass that finds an F key down, so for a while after
-    // a tap the window found at the place may be destroyed a moment later and show no more frames:
-    // a count that saw no frame at all is taken again on the window that stands there then.
-    double rate = -1.0;
-    for (int attempt = 0; attempt < 5 && rate < 0.0; ++attempt) {
-        EXPECT_TRUE(waitForWindowAt(server.display(), "Tarnive", place, 10000)) << demo.errorOutput();
-        rate = framesPerSecond(server.name(), findWindowNamed(server.display(), "Tarnive"), 2000);
-    }
-    return rate;
+    const Window window = waitForSteadyWindowAt(server.display(), "Tarnive", place, 10000);
+    EXPECT_NE(window, 0u) << demo.errorOutput();
+    return framesPerSecond(server.name(), window, 2000);
 }
 
 }  // namespace

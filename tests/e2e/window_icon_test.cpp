@@ -98,8 +98,9 @@ TEST(DemoWindowIcon, IsTheInstalledIconAt16And32And48PixelsOnEveryWindow) {
 
     // F1 makes a new X window for the new scale.
     holdKey(display, "F1", 300);
-    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{800, 420, 320, 240}, 5000));
-    EXPECT_TRUE(carriesTheInstalledIcons(display, findWindowNamed(display, "Tarnive")));
+    const Window rebuilt = waitForSteadyWindowAt(display, "Tarnive", Geometry{800, 420, 320, 240}, 5000);
+    ASSERT_NE(rebuilt, 0u);
+    EXPECT_TRUE(carriesTheInstalledIcons(display, rebuilt));
 
     holdKey(display, "Escape", 300);
     ASSERT_TRUE(demo->waitForExit(10000));

@@ -123,8 +123,7 @@ TEST(DemoWindow, F1RebuildsAtScaleOneAndF5AtScaleFive) {
 
     holdKey(display, "F1", 300);
     const Geometry centredAtScale1 = {800, 420, 320, 240};
-    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", centredAtScale1, 5000));
-    sleepFor(100);
+    ASSERT_NE(waitForSteadyWindowAt(display, "Tarnive", centredAtScale1, 5000), 0u);
     EXPECT_TRUE(showsOneOf(display, centredAtScale1, 1, framesAtScale1));
 
     holdKey(display, "F5", 300);

@@ -517,6 +517,24 @@ bool waitForWindowAt(Display* display, const char* name, const Geometry& expecte
         timeoutMilliseconds);
 }
 
+Window waitForSteadyWindowAt(Display* display, const char* name, const Geometry& expected, int timeoutMilliseconds) {
+    Window steady = 0;
+    auto since = std::chrono::steady_clock::now();
+    const bool found = waitUntil(
+        [&] {
+            const Window window = findWindowNamed(display, name);
+            const auto now = std::chrono::steady_clock::now();
+            if (window == 0 || window != steady || !(rootGeometry(display, window) == expected)) {
+                steady = window != 0 && rootGeometry(display, window) == expected ? window : 0;
+                since = now;
+                return false;
+            }
+            return now - since >= std::chrono::milliseconds(500);
+        },
+        timeoutMilliseconds);
+    return found ? steady : 0;
+}
+
 Window focusedWindow(Display* display) {
     Window focus = 0;
     int revert = 0;

@@ -132,6 +132,9 @@ Window findWindowNamed(Display* display, const char* name);
 Geometry rootGeometry(Display* display, Window window);
 // The window's client area in root coordinates.
 bool waitForWindowAt(Display* display, const char* name, const Geometry& expected, int timeoutMilliseconds);
+Window waitForSteadyWindowAt(Display* display, const char* name, const Geometry& expected, int timeoutMilliseconds);
+// The window found there once it has stayed the same window for half a second, or 0: the demo
+// rebuilds on every pass that finds an F key down, so a tap may rebuild it more than once.
 Window focusedWindow(Display* display);
 Window openOtherWindow(Display* display, int x, int y, int width, int height);
 // A window of the test's own, mapped and given the input focus.
