@@ -53,6 +53,11 @@ void startRecording(const char* path);
 bool finishRecording();
 // Writes the demo of the passes so far, whole or not at all; false (and the reason on standard
 // error) when it could not. Once only: later calls do nothing and give true.
+void catchStopSignals();
+// While recording: SIGHUP, SIGINT and SIGTERM are noted (stop_signals.cpp) ...
+void endIfStopSignalled();
+// ... and acted on here, at a safe point: the demo so far is written, then the process ends as
+// the signal says.
 int demoPass();
 // The pass the program is in, counted as the simulated desktop counts it.
 

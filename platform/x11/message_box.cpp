@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -175,6 +176,12 @@ void handleBoxEvent(Box& box, XEvent& event) {
 
 void runModalLoop(Box& box) {
     while (!box.dismissed) {
+        endIfStopSignalled();
+        // A bounded wait, so that a signal caught just before it is acted on soon all the same.
+        if (XPending(display) == 0) {
+            waitForInput(100);
+            continue;
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type != GenericEvent && event.xany.window == box.window) {

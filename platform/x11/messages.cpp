@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -183,6 +184,7 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
     if (message == nullptr) {
         return FALSE;
     }
+    x11::endIfStopSignalled();
     x11::pumpIfAnythingArrived();
     x11::settleScreenSaver();
     x11::checkPlacements();

@@ -206,6 +206,7 @@ void startRecording(const char* path) {
     recordingOn = true;
     recordPath = path;
     demo_recording::start();
+    catchStopSignals();
 }
 
 bool finishRecording() {

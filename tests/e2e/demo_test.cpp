@@ -4,6 +4,7 @@
 // failure is played on X; --timedemo counts the frames the playback gives.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -353,6 +355,52 @@ TEST(Demo, ARecordingKeepsItsPassesWhenTheDisplayIsLost) {
     EXPECT_EQ(text.find(" keys ESC"), std::string::npos) << "nobody ended the run";
     EXPECT_GT(playBack(demo).count, 0);
     unlink(demo.c_str());
+}
+
+// Ctrl-C, a closed terminal or kill in the middle of a recording, while the demo runs and while
+// its error box waits: the run ends as the signal says, with the demo so far written whole and
+// nothing left beside it.
+TEST(Demo, ARecordingEndedByASignalKeepsItsPasses) {
+    const struct {
+        const char* what;
+        int signalNumber;
+        bool errorBox;
+    } cases[] = {
+        {"Ctrl-C", SIGINT, false},
+        {"a closed terminal", SIGHUP, false},
+        {"kill", SIGTERM, false},
+        {"kill while the error box waits", SIGTERM, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string demo = scratch("signalled.demo");
+        XServer server(each.errorBox ? std::vector<std::string>{"-extension", "GLX"} : std::vector<std::string>{});
+        Display* display = server.display();
+        ASSERT_NE(display, nullptr);
+        movePointer(display, 700, 400);
+        std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", demo), server.name()));
+        if (each.errorBox) {
+            ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "ERROR") != 0; }, 10000))
+                << tarnive->errorOutput();
+        } else {
+            ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {480, 180, 960, 720}, 10000)) << tarnive->errorOutput();
+        }
+        sleepFor(200);
+        ASSERT_EQ(kill(tarnive->pid(), each.signalNumber), 0);
+        ASSERT_TRUE(tarnive->waitForExit(10000));
+        EXPECT_EQ(tarnive->exitStatus(), 128 + each.signalNumber) << tarnive->errorOutput();
+        const std::string text = readAll(demo);
+        EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\npass 1", 0), 0u) << text.substr(0, 200);
+        EXPECT_EQ(text.find(" keys ESC"), std::string::npos) << "nobody ended the run";
+        EXPECT_EQ(text.find("fail ") != std::string::npos, each.errorBox) << text.substr(0, 400);
+        // The box stands where no window could be made: that run shows no frame.
+        EXPECT_GE(playBack(demo).count, each.errorBox ? 0 : 1);
+        unlink(demo.c_str());
+        const std::string name = demo.substr(demo.rfind('/') + 1) + ".";
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+            EXPECT_NE(entry.path().filename().string().rfind(name, 0), 0u) << "left behind: " << entry.path();
+        }
+    }
 }
 
 // Without GLX no pixel format is found: the error boxes of that run, recorded on X, come again
