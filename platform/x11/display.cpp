@@ -78,6 +78,7 @@ bool openDisplay() {
 void closeDisplay() {
     if (display != nullptr) {
         endScreenSaverRefusal();
+        forgetPixelFormats();
         XCloseDisplay(display);
         display = nullptr;
     }

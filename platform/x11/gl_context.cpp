@@ -87,7 +87,7 @@ void addPixelFormat(GLXFBConfig config) {
     XFree(visual);
 }
 
-// Read once: the list (and so every index) stays the same for the whole run.
+// Read once a connection: the list (and so every index) stays the same for the whole run.
 void readPixelFormats() {
     if (pixelFormatsRead) {
         return;
@@ -151,6 +151,11 @@ bool releaseCurrentContext() {
 }
 
 }  // namespace
+
+void forgetPixelFormats() {
+    pixelFormats.clear();
+    pixelFormatsRead = false;
+}
 
 void releaseWindowGl(WindowRecord& window) {
     forgetPacedWindow(window.xWindow);

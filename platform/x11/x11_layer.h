@@ -126,6 +126,8 @@ void noteFocusOrMap();
 // ---- gl_context.cpp
 void releaseWindowGl(WindowRecord& window);
 // Forgets the window's device context (the window is going away).
+void forgetPixelFormats();
+// The connection is closing: its configs go with it, and a later connection reads its own.
 
 // ---- screen_saver.cpp
 void askScreenSaver(WindowRecord& window);

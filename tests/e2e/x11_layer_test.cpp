@@ -344,6 +344,46 @@ TEST_F(X11Layer, APixelFormatIsSetOnceAndItsContextDrawsIntoTheWindow) {
     EXPECT_EQ(ReleaseDC(window, deviceContext), 0) << "gone with its window";
 }
 
+// A process may connect again, as these tests do one after another: the formats of the new
+// connection are made from its own configs, not from those of the one that was closed.
+TEST_F(X11Layer, AConnectionMadeAgainChoosesAmongItsOwnConfigs) {
+    XServer later;
+    ASSERT_NE(later.display(), nullptr);
+    for (XServer* each : {&server, &later}) {
+        SCOPED_TRACE(each->name());
+        if (each == &later) {
+            x11::closeDisplay();
+            setenv("DISPLAY", later.name().c_str(), 1);
+            ASSERT_TRUE(x11::openDisplay());
+        }
+        const HWND window = openWindow(0, 0, 64, 48);
+        const HDC deviceContext = GetDC(window);
+        const PIXELFORMATDESCRIPTOR request = programsRequest();
+        ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
+        const HGLRC context = wglCreateContext(deviceContext);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
+        ShowWindow(window, SW_SHOW);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(SwapBuffers(deviceContext));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::vector<unsigned char> pixel = readScreen(each->display(), Geometry{10, 10, 1, 1});
+                return pixel.size() == 3 && pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255;
+            },
+            2000));
+        EXPECT_TRUE(wglDeleteContext(context));
+        ReleaseDC(window, deviceContext);
+        DestroyWindow(window);
+        opened.clear();
+    }
+    // The later server ends with this test: the fixture's own is connected again for its tear-down.
+    x11::closeDisplay();
+    setenv("DISPLAY", server.name().c_str(), 1);
+    ASSERT_TRUE(x11::openDisplay());
+}
+
 TEST_F(X11Layer, PostedMessagesComeBeforeServerEventsAndTheQuitMessageLast) {
     const HWND window = openWindow(0, 0, 64, 48);
     MSG message;
