@@ -431,12 +431,14 @@ void NestedCompositor::startTerminal() {
 }
 
 bool NestedCompositor::startTerminalAndWaitUntilShown() {
-    // The compositor's output as the seat's screen shows it, sampled on a coarse grid.
+    // The compositor's output as the seat's screen shows it, sampled on a grid fine enough to meet
+    // the terminal's title bar wherever it is put: its inside is as black as kwin's background,
+    // and a coarser grid could fall between its edges.
     const auto sample = [&] {
         std::vector<unsigned char> grid;
-        for (int row = 0; row < 1080; row += 60) {
+        for (int row = 0; row < 1080; row += 10) {
             const std::vector<unsigned char> line = readScreen(outer_->display(), Geometry{0, row, 1920, 1});
-            for (size_t at = 0; at < line.size(); at += 3 * 40) {
+            for (size_t at = 0; at < line.size(); at += 3 * 8) {
                 grid.push_back(line[at]);
                 grid.push_back(line[at + 1]);
                 grid.push_back(line[at + 2]);
