@@ -23,6 +23,7 @@
 
 #include "tests/scenario/capture_run.h"
 #include "tests/scenario/gif_reading.h"
+#include "tests/scenario/pipe_reading.h"
 
 namespace {
 
@@ -155,22 +156,9 @@ std::string throughPipe(const std::string& option, int passes, int* status) {
         ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
         return "";
     }
-    std::string received;
-    std::thread reader([&] {
-        const int descriptor = open(pipe.c_str(), O_RDONLY);
-        char buffer[65536];
-        for (ssize_t got; descriptor >= 0 && (got = read(descriptor, buffer, sizeof buffer)) > 0;) {
-            received.append(buffer, static_cast<size_t>(got));
-        }
-        close(descriptor);
-    });
-    const ToolRun run = capture("--passes " + std::to_string(passes) + " " + option + " " + pipe);
-    // A tool that never opened the pipe would leave the reader waiting for a writer.
-    const int unblock = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    if (unblock >= 0) {
-        close(unblock);
-    }
-    reader.join();
+    ToolRun run;
+    const std::string received = readPipeWhile(
+        pipe, [&] { run = capture("--passes " + std::to_string(passes) + " " + option + " " + pipe); });
     struct stat pipeStatus;
     EXPECT_TRUE(lstat(pipe.c_str(), &pipeStatus) == 0 && S_ISFIFO(pipeStatus.st_mode)) << option;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"pipe"}) << option;

@@ -1,7 +1,6 @@
 // The GIF writer on frames of any size: the picture takes the largest, each frame is kept whole and
 // centred, written alike to a file and through a pipe.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/scenario/gif_reading.h"
+#include "tests/scenario/pipe_reading.h"
 #include "tools/gif_writer.h"
 #include "tools/output_file.h"
 
@@ -75,17 +74,7 @@ bool writeGif(const std::string& path, const std::vector<Size>& sizes) {
 std::string throughPipe(const std::string& folder, const std::vector<Size>& sizes, bool* written) {
     const std::string pipe = folder + "/pipe";
     EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] {
-        const int descriptor = open(pipe.c_str(), O_RDONLY);
-        char buffer[65536];
-        for (ssize_t got; descriptor >= 0 && (got = read(descriptor, buffer, sizeof buffer)) > 0;) {
-            received.append(buffer, static_cast<size_t>(got));
-        }
-        close(descriptor);
-    });
-    *written = writeGif(pipe, sizes);
-    reader.join();
+    const std::string received = readPipeWhile(pipe, [&] { *written = writeGif(pipe, sizes); });
     std::remove(pipe.c_str());
     return received;
 }
