@@ -49,6 +49,9 @@ bool answersCall(fault_injection::Operation operation, Call call, Result* result
     return true;
 }
 
+bool recordingTargetWritable(const char* path);
+// Whether the demo could be written there, found out before the run by making and removing the
+// temporary file it will be written through; false after the reason on standard error.
 void startRecording(const char* path);
 bool finishRecording();
 // Writes the demo of the passes so far, whole or not at all; false (and the reason on standard

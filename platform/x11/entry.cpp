@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     if (!loadDemo(request)) {
         return 2;
     }
+    if (request.recordPath != nullptr && !x11::recordingTargetWritable(request.recordPath)) {
+        return 1;
+    }
     if (!x11::openDisplay()) {
         // Without a display there is no window and no key to read, so Escape could never end it.
         std::fprintf(stderr, "tarnive: cannot open the X display \"%s\"; the demo needs an X server\n",

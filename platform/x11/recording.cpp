@@ -2,6 +2,9 @@
 // program from a played demo. Passes are counted as on the simulated desktop: a pass begins at the
 // program's first pointer reading after a swap, except the reading that M's move makes right after
 // M was seen down, which still belongs to the swapped pass.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <map>
 
 #include "platform/common/demo_recording.h"
@@ -200,6 +203,23 @@ void noteAskedPlace(HWND window, int x, int y, int width, int height) {
     if (window != nullptr) {
         askedPlaces[window] = window_rect::at(x, y, width, height);
     }
+}
+
+bool recordingTargetWritable(const char* path) {
+    // A pipe or a device is not tried: opening it would already be the write (a reader at a
+    // pipe's other end would see its end).
+    struct stat status;
+    if (stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        return true;
+    }
+    OutputFile output;
+    openOutput(path, &output);
+    const bool writable = !output.failed;
+    if (!writable) {
+        std::fprintf(stderr, "tarnive: cannot write %s: %s\n", path, output.reason.c_str());
+    }
+    abandonOutput(&output);
+    return writable;
 }
 
 void startRecording(const char* path) {

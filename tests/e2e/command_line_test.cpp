@@ -130,6 +130,24 @@ TEST(CommandLine, AnyOtherWordIsAUsageErrorThatNamesIt) {
     }
 }
 
+// A demo that could not be written is found out before the run, not after minutes of it: the
+// reason comes before any attempt at the display (there is none here), with status 1.
+TEST(CommandLine, ARecordingThatCouldNotBeWrittenIsRefusedBeforeTheRun) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"/tmp/tarnive-no-such-folder-" + std::to_string(getpid()) + "/run.demo", "No such file or directory"},
+        {"/tmp", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = runTarnive({"--record", c.path});
+        EXPECT_EQ(answer.status, 1) << c.path;
+        EXPECT_EQ(answer.out, "") << c.path;
+        EXPECT_EQ(answer.err, "tarnive: cannot write " + c.path + ": " + c.reason + "\n") << c.path;
+    }
+}
+
 TEST(CommandLine, AnsweringOpensNoDisplay) {
     // A listening socket on loopback port 6000 + N is display 127.0.0.1:N to Xlib; a connection
     // attempt would wait in its backlog.
