@@ -9,6 +9,7 @@
 
 #include "platform/common/demo_file.h"
 #include "platform/common/demo_recording.h"
+#include "platform/common/window_rect.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 #include "tools/capture_options.h"
@@ -48,9 +49,8 @@ void scriptDemo(const demo_file::Demo& demo, bool trace) {
             sim::holdKey(virtualKey, run.firstPass, run.lastPass);
         }
         if (run.placed) {
-            const RECT rect = {run.windowLeft, run.windowTop, run.windowLeft + run.windowWidth,
-                               run.windowTop + run.windowHeight};
-            sim::placeWindow(run.firstPass, run.lastPass, rect);
+            sim::placeWindow(run.firstPass, run.lastPass,
+                             window_rect::at(run.windowLeft, run.windowTop, run.windowWidth, run.windowHeight));
         }
     }
     for (const demo_file::Failure& failure : demo.failures) {

@@ -147,6 +147,18 @@ TEST(DemoFile, TheRecordedWindowPlaceSteersThePointerMapping) {
     EXPECT_TRUE(readFile(placed) == readFile(shifted));
 }
 
+// A window line may put the left edge anywhere a coordinate goes: at the end of the range the
+// played window's far edge would pass it, and the place is shifted back onto the range instead.
+TEST(DemoFile, AWindowAtTheEndOfTheCoordinatesPlays) {
+    const std::string demo = scratchPath("far.demo");
+    const RemovedAtEnd removed{{demo}};
+    writeText(demo, "tarnive-demo 1\nscreen 1920x1080\npass 1-4 pointer 1100,400 window 2147483647,2147483647 960x720\n"
+                    "pass 5 pointer 1100,400 keys ESC window 2147483647,2147483647 960x720\nend 5\n");
+    const ToolRun run = capture("--play " + demo);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(DemoFile, AStillRunTakesAFewLines) {
     const std::string demo = scratchPath("still.demo");
     const RemovedAtEnd removed{{demo}};
