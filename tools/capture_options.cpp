@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/common/fault_injection.h"
-#include "platform/win32.h"
 #include "tools/icon_writer.h"
 
 namespace {
@@ -19,19 +18,12 @@ const char usageText[] =
     "                       [--icon SIZE:FILE]... [--record FILE] [--play FILE]\n"
     "                       [--trace] [--help] [--version]\n";
 
-const int maxScreenSide = 65535;
-
-const struct {
-    const char* name;
-    int virtualKey;
-} keys[] = {{"ESC", VK_ESCAPE}, {"F1", VK_F1}, {"F2", VK_F2},           {"F3", VK_F3},          {"F4", VK_F4},
-            {"F5", VK_F5},      {"M", 'M'},    {"LBUTTON", VK_LBUTTON}, {"RBUTTON", VK_RBUTTON}};
-
+// The names --key takes, a demo's key names, in their order.
 std::string keyNames() {
     std::string names;
-    for (const auto& key : keys) {
+    for (int order = 0; order < demo_file::maxKeys; ++order) {
         names += names.empty() ? "" : " ";
-        names += key.name;
+        names += demo_file::keyNameAt(order);
     }
     return names;
 }
@@ -89,11 +81,11 @@ std::string readScreen(const std::string& text, CaptureOptions* options) {
     }
     long width = 0;
     long height = 0;
-    if (!readNumber(text.substr(0, cross), 1, maxScreenSide, &width)) {
-        return rangeReason("width", 1, maxScreenSide);
+    if (!readNumber(text.substr(0, cross), 1, demo_file::maxScreenSide, &width)) {
+        return rangeReason("width", 1, demo_file::maxScreenSide);
     }
-    if (!readNumber(text.substr(cross + 1), 1, maxScreenSide, &height)) {
-        return rangeReason("height", 1, maxScreenSide);
+    if (!readNumber(text.substr(cross + 1), 1, demo_file::maxScreenSide, &height)) {
+        return rangeReason("height", 1, demo_file::maxScreenSide);
     }
     options->screenWidth = static_cast<int>(width);
     options->screenHeight = static_cast<int>(height);
@@ -122,15 +114,6 @@ std::string readPointer(const std::string& text, CaptureOptions* options) {
     return reason;
 }
 
-int virtualKeyNamed(const std::string& name) {
-    for (const auto& key : keys) {
-        if (name == key.name) {
-            return key.virtualKey;
-        }
-    }
-    return 0;
-}
-
 // NAME@P[-Q]: the key held during passes P..Q.
 std::string readKey(const std::string& text, CaptureOptions* options) {
     const size_t at = text.find('@');
@@ -138,7 +121,7 @@ std::string readKey(const std::string& text, CaptureOptions* options) {
         return "must be NAME@P or NAME@P-Q";
     }
     const std::string name = text.substr(0, at);
-    CaptureKeyHold hold = {virtualKeyNamed(name), 0, 0};
+    CaptureKeyHold hold = {demo_file::keyOfName(name), 0, 0};
     if (hold.virtualKey == 0) {
         return "no key " + name + "; the keys are " + keyNames();
     }
@@ -306,9 +289,8 @@ void printCaptureHelp(FILE* out) {
                  "Keys (NAME): %s\n"
                  "\n"
                  "Operations (OP), by the platform's names; gl counts every GL call:\n",
-                 maxScreenSide, defaults.screenWidth, defaults.screenHeight, defaults.passes, smallestIconSize,
-                 largestIconSize, captureLastPass,
-                 INT_MIN, INT_MAX, keyNames().c_str());
+                 demo_file::maxScreenSide, defaults.screenWidth, defaults.screenHeight, defaults.passes,
+                 smallestIconSize, largestIconSize, captureLastPass, INT_MIN, INT_MAX, keyNames().c_str());
     std::vector<const char*> operations;
     for (int index = 0; index < fault_injection::operationCount; ++index) {
         operations.push_back(fault_injection::nameOf(static_cast<fault_injection::Operation>(index)));
@@ -356,11 +338,4 @@ int parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::str
     return captureParsed;
 }
 
-const char* captureKeyName(int virtualKey) {
-    for (const auto& key : keys) {
-        if (virtualKey == key.virtualKey) {
-            return key.name;
-        }
-    }
-    return nullptr;
-}
+const char* captureKeyName(int virtualKey) { return demo_file::keyName(virtualKey); }

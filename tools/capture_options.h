@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/demo_file.h"
+
 struct CapturePointerStep {
     int x;
     int y;
@@ -49,9 +51,9 @@ struct CaptureOptions {
     std::vector<CaptureIcon> icons;  // --icon SIZE:FILE, in command-line order
 };
 
-// The highest pass and call number an option takes: Escape is held from the last pass up to
-// INT_MAX, so there is always a pass after it.
-constexpr int captureLastPass = 2147483646;
+// The highest pass and call number an option takes, a demo's: Escape is held from the last pass
+// up to INT_MAX, so there is always a pass after it.
+constexpr int captureLastPass = demo_file::lastPass;
 
 enum CaptureParse { captureParsed = 0, captureUsageError = 2, captureHelp = 3, captureVersion = 4 };
 

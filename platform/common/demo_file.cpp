@@ -16,7 +16,6 @@ namespace {
 
 const char header[] = "tarnive-demo";
 const int version = 1;
-const int maxScreenSide = 65535;
 
 const struct {
     const char* name;
@@ -347,6 +346,8 @@ const char* keyName(int virtualKey) {
     const int order = keyOrder(virtualKey);
     return order < maxKeys ? keys[order].name : nullptr;
 }
+
+const char* keyNameAt(int order) { return keys[order].name; }
 
 int keyOfName(const std::string& name) {
     for (const auto& key : keys) {

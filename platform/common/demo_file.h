@@ -27,6 +27,7 @@ namespace demo_file {
 
 const int lastPass = 2147483646;  // so that there is always a pass after the last one
 const int maxKeys = 9;
+const int maxScreenSide = 65535;  // of the screen and of a window
 
 struct PassRun {
     int firstPass = 1;
@@ -68,6 +69,8 @@ int keyOfName(const std::string& name);
 // The virtual key of the name, or 0.
 int keyOrder(int virtualKey);
 // The key's place in the order ESC F1 F2 F3 F4 F5 M LBUTTON RBUTTON (from 0); maxKeys for others.
+const char* keyNameAt(int order);
+// The name of the key at that place in the order (0 to maxKeys - 1).
 bool sameAnswers(const PassRun& a, const PassRun& b);
 // Whether two runs answer alike (their passes aside).
 const PassRun* runOfPass(const Demo& demo, int pass);
