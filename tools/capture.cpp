@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/common/demo_file.h"
 #include "platform/common/demo_recording.h"
@@ -16,7 +15,6 @@
 #include "tools/gif_writer.h"
 #include "tools/icon_writer.h"
 #include "tools/output_file.h"
-#include "tools/png_writer.h"
 
 namespace {
 
@@ -109,24 +107,6 @@ bool writeRaw(const char* path) {
     return writeWholeFile(path, bytes, static_cast<size_t>(size));
 }
 
-bool writeShownImage(const char* path) {
-    int width = 0;
-    int height = 0;
-    const unsigned char* image = sim::shownImage(&width, &height);
-    if (image == nullptr) {
-        reportNothingShown("no window showed a frame", path);
-        return true;
-    }
-    std::vector<unsigned char> file;
-    if (!encodePng(image, width, height, &file)) {
-        OutputFile output;
-        output.path = path;
-        failOutput(&output, "the PNG encoder failed");
-        return finishOutput(&output);
-    }
-    return writeWholeFile(path, file.data(), file.size());
-}
-
 bool finishGif(GifWriter* gif, OutputFile* output) {
     bool hadFrames = true;
     if (gif != nullptr && !closeGif(gif, &hadFrames) && !hadFrames) {
@@ -205,10 +185,10 @@ int main(int argc, char** argv) {
         written = writeRaw(options.rawPath) && written;
     }
     if (options.pngPath != nullptr) {
-        written = writeShownImage(options.pngPath) && written;
+        written = writeShownPng(options.pngPath, 0) && written;
     }
     for (const CaptureIcon& icon : options.icons) {
-        written = writeShownIcon(icon.size, icon.path) && written;
+        written = writeShownPng(icon.path, icon.size) && written;
     }
     written = finishStandardOutput() && written;
     return written ? result : 1;

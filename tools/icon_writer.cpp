@@ -73,7 +73,7 @@ void makeIcon(const unsigned char* rgbTopFirst, int width, int height, int size,
     }
 }
 
-bool writeShownIcon(int size, const char* path) {
+bool writeShownPng(const char* path, int iconSize) {
     int width = 0;
     int height = 0;
     const unsigned char* image = sim::shownImage(&width, &height);
@@ -82,9 +82,14 @@ bool writeShownIcon(int size, const char* path) {
         return true;
     }
     std::vector<unsigned char> icon;
-    makeIcon(image, width, height, size, &icon);
+    if (iconSize > 0) {
+        makeIcon(image, width, height, iconSize, &icon);
+        image = icon.data();
+        width = iconSize;
+        height = iconSize;
+    }
     std::vector<unsigned char> file;
-    if (!encodePng(icon.data(), size, size, &file)) {
+    if (!encodePng(image, width, height, &file)) {
         OutputFile output;
         output.path = path;
         failOutput(&output, "the PNG encoder failed");

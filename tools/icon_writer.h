@@ -11,6 +11,7 @@ void makeIcon(const unsigned char* rgbTopFirst, int width, int height, int size,
 // size x size RGB pixels, rows top first, from the centred square whose side is half the image's
 // shorter side; the brightest channel is then stretched to full, so that thin lines averaged
 // over many pixels still show.
-bool writeShownIcon(int size, const char* path);
-// The icon of the last image a swap showed, as a PNG file written whole. A run that showed
-// nothing is reported and writes nothing, which is no failure; false when the file failed.
+bool writeShownPng(const char* path, int iconSize);
+// The last image a swap showed as a PNG file written whole: the image itself for an icon size of
+// 0, else its icon of that size. A run that showed nothing is reported and writes nothing, which
+// is no failure; false when the file failed.
