@@ -84,7 +84,11 @@ double betweenSeconds = 0.0;
 double inSwapSeconds = 0.0;
 Clock::time_point lastSwapReturn;
 
-// Paced: the time from each swap's return to the next one's, and the process's CPU time.
+// Paced: the time from each swap's return to the next one's, and the process's CPU time. Only the
+// paced measurements keep the intervals, in room made before they start (enough for a 1000 Hz
+// display), so that a timed swap does not allocate.
+bool keepingIntervals = false;
+const size_t intervalRoom = static_cast<size_t>(pacedSeconds * 1000.0);
 std::vector<double> swapIntervals;
 double cpuSecondsAtStart = 0.0;
 
@@ -102,7 +106,9 @@ void timedSwap(Display* display, GLXDrawable drawable) {
     if (timingFrames) {
         betweenSeconds += std::chrono::duration<double>(called - lastSwapReturn).count();
         inSwapSeconds += std::chrono::duration<double>(returned - called).count();
-        swapIntervals.push_back(std::chrono::duration<double>(returned - lastSwapReturn).count());
+        if (keepingIntervals) {
+            swapIntervals.push_back(std::chrono::duration<double>(returned - lastSwapReturn).count());
+        }
         ++timedFrames;
     }
     lastSwapReturn = returned;
@@ -159,6 +165,8 @@ void startPacedMeasurement() {
     measureFrom = swaps;
     cpuSecondsAtStart = processCpuSeconds();
     swapIntervals.clear();
+    swapIntervals.reserve(intervalRoom);
+    keepingIntervals = true;
     startTimingFrames();
 }
 
