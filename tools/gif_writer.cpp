@@ -25,8 +25,11 @@ struct PaletteSlot {
     int index;  // in the frame's colours, -1 for an empty slot
 };
 
-// The frame's indices, colours and lookup table are kept between frames, so that a frame allocates
-// only what giflib takes for its colour map.
+// The colours of the cube a frame of more than 256 colours is taken to: 6 reds, 7 greens, 6 blues.
+constexpr int cubeColours = 252;
+
+// The frame's indices, colours, lookup table and colour map are kept between frames, so that a
+// frame allocates only the copy of its map that giflib takes.
 struct GifWriter {
     GifFileType* file;
     OutputFile* output;
@@ -42,6 +45,8 @@ struct GifWriter {
     std::vector<GifPixelType> indices;
     std::vector<uint32_t> colours;
     PaletteSlot palette[paletteSlots];
+    ColorMapObject* map;  // 256 entries, of which a frame's table takes the first ColorCount
+    GifColorType cube[cubeColours];
 };
 
 namespace {
@@ -63,9 +68,10 @@ int paletteEntry(PaletteSlot* palette, std::vector<uint32_t>& colours, uint32_t 
     return palette[at].index;
 }
 
-// The frame's own colours when there are at most 256 of them (the demo has a handful), else a
-// fixed 6x7x6 colour cube with each pixel taken to its cell.
-ColorMapObject* indexFrame(GifWriter* writer, const unsigned char* rgb, int stride, int width, int height) {
+// The frame's own colours when there are at most 256 of them (the demo has a handful), else the
+// 6x7x6 colour cube with each pixel taken to its cell; they go into the writer's map, as a table of
+// the power of two entries that holds them, the rest of it black.
+void indexFrame(GifWriter* writer, const unsigned char* rgb, int stride, int width, int height) {
     std::vector<GifPixelType>& indices = writer->indices;
     std::vector<uint32_t>& colours = writer->colours;
     std::fill(writer->palette, writer->palette + paletteSlots, PaletteSlot{0, -1});
@@ -80,13 +86,16 @@ ColorMapObject* indexFrame(GifWriter* writer, const unsigned char* rgb, int stri
             indices[static_cast<size_t>(y) * width + x] = static_cast<GifPixelType>(entry);
         }
     }
+    GifColorType* table = writer->map->Colors;
+    int count = static_cast<int>(colours.size());
+    for (int index = 0; fits && index < count; ++index) {
+        table[index] = GifColorType{static_cast<GifByteType>(colours[index] >> 16),
+                                    static_cast<GifByteType>(colours[index] >> 8),
+                                    static_cast<GifByteType>(colours[index])};
+    }
     if (!fits) {
-        colours.clear();
-        for (int index = 0; index < 252; ++index) {
-            colours.push_back(static_cast<uint32_t>((index / 42) * 51) << 16 |
-                              static_cast<uint32_t>((index / 6 % 7) * 255 / 6) << 8 |
-                              static_cast<uint32_t>((index % 6) * 51));
-        }
+        count = cubeColours;
+        std::copy(writer->cube, writer->cube + cubeColours, table);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const unsigned char* pixel = rgb + (static_cast<size_t>(y) * stride + x) * 3;
@@ -97,16 +106,12 @@ ColorMapObject* indexFrame(GifWriter* writer, const unsigned char* rgb, int stri
     }
     // A colour table holds a power of two entries.
     int size = 2;
-    while (size < static_cast<int>(colours.size())) {
+    while (size < count) {
         size *= 2;
     }
-    ColorMapObject* map = GifMakeMapObject(size, nullptr);
-    for (size_t index = 0; map != nullptr && index < colours.size(); ++index) {
-        map->Colors[index] = GifColorType{static_cast<GifByteType>(colours[index] >> 16),
-                                          static_cast<GifByteType>(colours[index] >> 8),
-                                          static_cast<GifByteType>(colours[index])};
-    }
-    return map;
+    std::fill(table + count, table + size, GifColorType{0, 0, 0});
+    writer->map->ColorCount = size;
+    writer->map->BitsPerPixel = GifBitSize(size);
 }
 
 // The screen size (the first frame's, set to the largest once all are known), and the extension
@@ -236,11 +241,18 @@ bool placeFrames(GifWriter* writer) {
 }  // namespace
 
 GifWriter* openGif(OutputFile* output, int delayCentiseconds) {
-    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, 0, 0, 0, false, false, false, {}, {}, {}};
-    int error = 0;
-    writer->file = EGifOpen(writer, writeToOutput, &error);
+    GifWriter* writer = new GifWriter{nullptr, output, delayCentiseconds, 0, 0, 0, 0, 0, false, false, false,
+                                      {}, {}, {}, GifMakeMapObject(256, nullptr), {}};
+    for (int index = 0; index < cubeColours; ++index) {
+        writer->cube[index] = GifColorType{static_cast<GifByteType>((index / 42) * 51),
+                                           static_cast<GifByteType>((index / 6 % 7) * 255 / 6),
+                                           static_cast<GifByteType>((index % 6) * 51)};
+    }
+    int error = E_GIF_ERR_NOT_ENOUGH_MEM;
+    writer->file = writer->map != nullptr ? EGifOpen(writer, writeToOutput, &error) : nullptr;
     if (writer->file == nullptr) {
         noteGifError(writer, error);
+        GifFreeMapObject(writer->map);
         delete writer;
         return nullptr;
     }
@@ -264,20 +276,19 @@ bool addGifFrame(GifWriter* writer, const unsigned char* rgbTopFirst, int width,
     writer->varied = writer->varied || width != writer->firstWidth || height != writer->firstHeight;
     writer->width = std::max(writer->width, width);
     writer->height = std::max(writer->height, height);
-    ColorMapObject* map = indexFrame(writer, rgbTopFirst, width, width, height);
+    indexFrame(writer, rgbTopFirst, width, width, height);
     // Cleared after its time: a smaller frame that follows shows the background around it.
     GraphicsControlBlock timing = {DISPOSE_BACKGROUND, false, writer->delay, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&timing, extension);
-    bool written = map != nullptr && EGifPutExtension(writer->file, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-                   EGifPutImageDesc(writer->file, 0, 0, width, height, false, map) == GIF_OK;
+    bool written = EGifPutExtension(writer->file, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+                   EGifPutImageDesc(writer->file, 0, 0, width, height, false, writer->map) == GIF_OK;
     for (int row = 0; written && row < height; ++row) {
         written = EGifPutLine(writer->file, &writer->indices[static_cast<size_t>(row) * width], width) == GIF_OK;
     }
     if (!written) {
-        noteGifError(writer, map == nullptr ? E_GIF_ERR_NOT_ENOUGH_MEM : writer->file->Error);
+        noteGifError(writer, writer->file->Error);
     }
-    GifFreeMapObject(map);
     writer->frames += written ? 1 : 0;
     return written;
 }
@@ -294,6 +305,7 @@ bool closeGif(GifWriter* writer, bool* hadFrames) {
     if (complete && writer->varied) {
         complete = placeFrames(writer);
     }
+    GifFreeMapObject(writer->map);
     delete writer;
     return complete;
 }
