@@ -15,6 +15,8 @@ var tarniveStage = (function () {
   var scale = 1;
   // A device pixel ratio of 1.25 at full size gives a frame pixel 3.75 device pixels: 3 keeps 80 %.
   var crispShare = 0.75;
+  // The line that says the demo runs without a window, once found.
+  var headless = null;
 
   function stage() { return document.getElementById('stage'); }
 
@@ -125,11 +127,17 @@ var tarniveStage = (function () {
       stage().textContent = '';
     },
     // A frame with no window shown: the program runs on without one, so the page says how it ends.
+    // It runs every frame, so it allocates nothing: the line is looked up once, the windows walked
+    // in place.
     sayWhetherWindowless: function (ended) {
-      var windowless = !ended && !Object.keys(canvases).some(function (number) {
-        return canvases[number].style.visibility === 'visible';
-      });
-      var line = document.getElementById('headless');
+      var windowless = !ended;
+      for (var number in canvases) {
+        if (canvases[number].style.visibility === 'visible') {
+          windowless = false;
+          break;
+        }
+      }
+      var line = headless || (headless = document.getElementById('headless'));
       if (windowless === line.hidden) {
         line.textContent = 'The demo runs on without a window, since none could be made. Escape or a mouse ' +
                            'button ends it (or the ESC key, on a touch screen).';
