@@ -17,6 +17,11 @@ var tarniveStage = (function () {
   var crispShare = 0.75;
   // The line that says the demo runs without a window, once found.
   var headless = null;
+  // The zoom and device pixel ratio the stage was last laid out for. The viewport and the touch
+  // keys lay it out again themselves when they change, so a window made or moved needs a new
+  // layout only when one of these two did; that spares the forced re-measure on every move.
+  var laidZoom = 0;
+  var laidRatio = 0;
 
   function stage() { return document.getElementById('stage'); }
 
@@ -65,6 +70,8 @@ var tarniveStage = (function () {
     scale = whole >= 1 && whole >= frameDevicePixels * crispShare ? whole / (ratio * zoom()) : fit;
     left = Math.round((room.width - screenWidth * scale) / 2 * ratio) / ratio;
     top = Math.round((room.height - screenHeight * scale) / 2 * ratio) / ratio;
+    laidZoom = zoom();
+    laidRatio = ratio;
     var element = stage();
     element.style.width = screenWidth + 'px';
     element.style.height = screenHeight + 'px';
@@ -79,6 +86,12 @@ var tarniveStage = (function () {
     // A new size clears the canvas: set it only when it changes.
     if (canvas.width !== width) { canvas.width = width; }
     if (canvas.height !== height) { canvas.height = height; }
+  }
+
+  function refit() {
+    if (zoom() !== laidZoom || (window.devicePixelRatio || 1) !== laidRatio) {
+      layout();
+    }
   }
 
   function toScreen(value, offset, size) {
@@ -107,7 +120,7 @@ var tarniveStage = (function () {
       place(canvas, x, y, width, height);
       canvases[number] = canvas;
       stage().appendChild(canvas);
-      layout();
+      refit();
     },
     show: function (number, visible) {
       canvases[number].style.visibility = visible ? 'visible' : 'hidden';
@@ -115,7 +128,7 @@ var tarniveStage = (function () {
     },
     place: function (number, x, y, width, height) {
       place(canvases[number], x, y, width, height);
-      layout();
+      refit();
     },
     destroy: function (number) {
       tarnivePresent.release(number);
