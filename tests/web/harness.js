@@ -80,16 +80,14 @@ function privateHome() {
   return { home, env, userDataDir: path.join(home, 'profile') };
 }
 
-let extraBrowserArgs = [];
-
-async function launch() {
+// browserArgs: a test's own switches (--disable-3d-apis for a browser without WebGL).
+async function launch(browserArgs) {
   const { home, env, userDataDir } = privateHome();
   const args = [
     '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--force-color-profile=srgb', '--window-size=1920,1080',
   ];
-  // A test's own switches (--disable-3d-apis for a browser without WebGL).
-  args.push(...extraBrowserArgs);
+  args.push(...browserArgs);
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
@@ -126,8 +124,7 @@ async function open(options = {}) {
     throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
   }
   const { server, address } = await serve(pageDir);
-  extraBrowserArgs = options.browserArgs || [];
-  const { browser, home } = await launch();
+  const { browser, home } = await launch(options.browserArgs || []);
   const { page, problems } = await firstPage(browser, options);
   const session = {
     page, browser, problems, address,
