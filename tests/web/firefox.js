@@ -5,21 +5,11 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 const puppeteer = require('puppeteer-core');
-const { serve, endByPid, root, firstPage, privateHome } = require('./harness');
+const { serve, endByPid, endSession, pageFolder, onPath, firstPage, privateHome } = require('./harness');
 
 function firefoxPath() {
-  if (process.env.TARNIVE_FIREFOX) {
-    return process.env.TARNIVE_FIREFOX;
-  }
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'firefox-esr');
-    if (fs.existsSync(candidate)) {
-      return candidate;
-    }
-  }
-  return null;
+  return process.env.TARNIVE_FIREFOX || onPath(['firefox-esr']);
 }
 
 // A private X server on a display it finds free; resolves with its number and process.
@@ -43,8 +33,7 @@ function startX() {
 
 // One session: the server, the X server, Firefox on it with a page of 1920x1080 CSS pixels.
 async function openFirefox(options = {}) {
-  const pageDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
-  const { server, address } = await serve(pageDir);
+  const { server, address } = await serve(pageFolder());
   const x = await startX();
   const { home, env, userDataDir: profile } = privateHome();
   fs.mkdirSync(profile);
@@ -66,16 +55,7 @@ async function openFirefox(options = {}) {
   const { page, problems } = await firstPage(browser, options);
   return {
     page, browser, problems, address,
-    async close() {
-      const browserPid = browser.process() && browser.process().pid;
-      await browser.close().catch(() => {});
-      if (browserPid) {
-        endByPid(browserPid);
-      }
-      endByPid(x.server.pid);
-      endByPid(server.pid);
-      fs.rmSync(home, { recursive: true, force: true });
-    },
+    close: () => endSession(browser, [x.server.pid, server.pid], home),
   };
 }
 

@@ -6,7 +6,7 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const test = require('node:test');
-const { waitFor } = require('./harness');
+const { waitFor, windowAt, waitForEnd } = require('./harness');
 const { firefoxPath, openFirefox } = require('./firefox');
 const { checkFrames, passes } = require('./frames');
 
@@ -21,15 +21,9 @@ function hasX() {
 
 const missing = !firefoxPath() ? 'firefox-esr is not installed' : !hasX() ? 'Xvfb is not installed' : false;
 
-function windowAt(page, want) {
-  return waitFor(page, `the window at ${JSON.stringify(want)}`, (expected) => {
-    const all = document.querySelectorAll('canvas');
-    if (all.length !== 1 || all[0].style.visibility !== 'visible') {
-      return false;
-    }
-    const box = all[0].getBoundingClientRect();
-    return box.left === expected[0] && box.top === expected[1] && box.width === expected[2] && box.height === expected[3];
-  }, want);
+// The one window, shown at [x, y, width, height].
+function shownAt(page, [x, y, width, height]) {
+  return windowAt(page, { x, y, width, height, visible: true });
 }
 
 test('Firefox: the window centred, the F keys, M, a smaller viewport, and Escape', { skip: missing }, async () => {
@@ -37,17 +31,17 @@ test('Firefox: the window centred, the F keys, M, a smaller viewport, and Escape
   const { page } = session;
   try {
     await page.goto(`${session.address}index.html`);
-    await windowAt(page, [480, 180, 960, 720]);
+    await shownAt(page, [480, 180, 960, 720]);
     assert.equal(await page.evaluate(() => tarnivePresent.drawsWith(document.querySelector('canvas').dataset.window)),
                  'webgl');
     for (const [key, place] of [['F1', [800, 420, 320, 240]], ['F2', [640, 300, 640, 480]], ['F3', [480, 180, 960, 720]]]) {
       await page.keyboard.down(key);
-      await windowAt(page, place);
+      await shownAt(page, place);
       await page.keyboard.up(key);
     }
     await page.mouse.move(100, 50);
     await page.keyboard.down('m');
-    await windowAt(page, [100, 50, 960, 720]);
+    await shownAt(page, [100, 50, 960, 720]);
     await page.keyboard.up('m');
     // A smaller viewport during the run: the whole screen scaled into it.
     await page.setViewport({ width: 1366, height: 768, deviceScaleFactor: 1 });
@@ -55,7 +49,7 @@ test('Firefox: the window centred, the F keys, M, a smaller viewport, and Escape
     const box = await page.evaluate(() => document.querySelector('canvas').getBoundingClientRect().toJSON());
     assert.ok(box.left >= 0 && box.top >= 0 && box.right <= 1366 && box.bottom <= 768, JSON.stringify(box));
     await page.keyboard.down('Escape');
-    await waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
+    await waitForEnd(page);
     await page.keyboard.up('Escape');
     assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0);
     assert.deepEqual(session.problems, []);

@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const { open, waitFor } = require('./harness');
+const { open, waitFor, waitForEnd } = require('./harness');
 
 // Runs in the page once the demo has ended (its memory is free to use): draws each case on a
 // canvas of its own and gives back the canvas's pixels, rows top first, RGB.
@@ -93,7 +93,7 @@ async function casesIn(browserArgs) {
     await session.page.goto(`${session.address}index.html`);
     await waitFor(session.page, 'the window', () => document.querySelector('canvas'));
     await session.page.keyboard.down('Escape');
-    await waitFor(session.page, 'the end', () => !document.getElementById('notice').hidden);
+    await waitForEnd(session.page);
     await session.page.keyboard.up('Escape');
     const results = await session.page.evaluate(drawCases);
     assert.deepEqual(session.problems, []);

@@ -16,19 +16,30 @@ try {
 
 const root = path.resolve(__dirname, '../..');
 
-function chromiumPath() {
-  if (process.env.TARNIVE_CHROMIUM) {
-    return process.env.TARNIVE_CHROMIUM;
-  }
+// The built page the tests serve: TARNIVE_WEB_DIR, or build-web/ of the source tree.
+function pageFolder() {
+  return process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+}
+
+// The first of these programs found on PATH, or null.
+function onPath(names) {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const candidate = path.join(dir, name);
       if (fs.existsSync(candidate)) {
         return candidate;
       }
     }
   }
-  throw new Error('no chromium on PATH; set TARNIVE_CHROMIUM to the browser');
+  return null;
+}
+
+function chromiumPath() {
+  const found = process.env.TARNIVE_CHROMIUM || onPath(['chromium', 'chromium-browser']);
+  if (!found) {
+    throw new Error('no chromium on PATH; set TARNIVE_CHROMIUM to the browser');
+  }
+  return found;
 }
 
 // Starts scripts/serve-web.sh on a free port; resolves with its address and process.
@@ -80,16 +91,29 @@ function privateHome() {
   return { home, env, userDataDir: path.join(home, 'profile') };
 }
 
-let extraBrowserArgs = [];
+// Ends a session: its browser, then the processes started beside it (the page's server, an X
+// server) by their pids in the order given, then its private home.
+async function endSession(browser, pids, home) {
+  const browserPid = browser.process() && browser.process().pid;
+  await browser.close().catch(() => {});
+  if (browserPid) {
+    endByPid(browserPid);
+  }
+  for (const pid of pids) {
+    endByPid(pid);
+  }
+  // The crash handler may still be writing there as it ends.
+  fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+}
 
-async function launch() {
+// browserArgs: a test's own switches (--disable-3d-apis for a browser without WebGL).
+async function launch(browserArgs) {
   const { home, env, userDataDir } = privateHome();
   const args = [
     '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--force-color-profile=srgb', '--window-size=1920,1080',
   ];
-  // A test's own switches (--disable-3d-apis for a browser without WebGL).
-  args.push(...extraBrowserArgs);
+  args.push(...browserArgs);
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
@@ -121,31 +145,18 @@ async function firstPage(browser, options) {
 }
 
 async function open(options = {}) {
-  const pageDir = options.pageDir || process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+  const pageDir = options.pageDir || pageFolder();
   if (!fs.existsSync(path.join(pageDir, 'tarnive.wasm'))) {
     throw new Error(`no page in ${pageDir}: build it with ./scripts/build-web.sh`);
   }
   const { server, address } = await serve(pageDir);
-  extraBrowserArgs = options.browserArgs || [];
-  const { browser, home } = await launch();
+  const { browser, home } = await launch(options.browserArgs || []);
   const { page, problems } = await firstPage(browser, options);
-  const session = {
+  return {
     page, browser, problems, address,
-    async close() {
-      const browserPid = browser.process() && browser.process().pid;
-      await browser.close().catch(() => {});
-      if (browserPid) {
-        endByPid(browserPid);
-      }
-      endByPid(server.pid);
-      // The crash handler may still be writing there as it ends.
-      fs.rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
-    },
+    close: () => endSession(browser, [server.pid], home),
   };
-  return session;
 }
-
-
 
 // ---- looking at the page and acting on it as a person would
 
@@ -164,6 +175,25 @@ async function waitFor(page, what, fn, arg, timeoutMs = 10000) {
     }
     await sleep(20);
   }
+}
+
+// The one window, once it stands at the place want gives ({ x, y, width, height } in CSS pixels),
+// and shown too where want.visible is true.
+function windowAt(page, want) {
+  return waitFor(page, `the window at ${JSON.stringify(want)}`, (expected) => {
+    const all = document.querySelectorAll('canvas');
+    if (all.length !== 1 || (expected.visible && all[0].style.visibility !== 'visible')) {
+      return false;
+    }
+    const box = all[0].getBoundingClientRect();
+    return box.left === expected.x && box.top === expected.y && box.width === expected.width &&
+           box.height === expected.height;
+  }, want);
+}
+
+// The run's end: the page's notice shown.
+function waitForEnd(page) {
+  return waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
 }
 
 // The windows on the stage: each canvas's place and size, in CSS pixels.
@@ -204,4 +234,7 @@ async function holdKey(page, key, ms = 300) {
   await page.keyboard.up(key);
 }
 
-module.exports = { open, root, sleep, waitFor, canvases, openDialog, endedNotice, holdKey, serve, endByPid, firstPage, privateHome };
+module.exports = {
+  open, root, pageFolder, onPath, sleep, waitFor, windowAt, waitForEnd, canvases, openDialog, endedNotice, holdKey,
+  serve, endByPid, endSession, firstPage, privateHome,
+};

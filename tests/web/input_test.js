@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const { open, waitFor, canvases, endedNotice, sleep } = require('./harness');
+const { open, waitFor, waitForEnd, canvases, endedNotice, sleep } = require('./harness');
 
 function windowAt(page, x, y) {
   return waitFor(page, `the window at ${x},${y}`, (want) => {
@@ -93,7 +93,7 @@ test('touch, focus and visibility, wake lock', async (t) => {
 
     await t.test('the wake lock goes with the window', async () => {
       await page.keyboard.down('Escape');
-      await waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
+      await waitForEnd(page);
       await page.keyboard.up('Escape');
       assert.equal(await page.evaluate(() => tarniveWakeLock.held()), false);
     });

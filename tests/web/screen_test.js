@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const { open, waitFor, canvases, endedNotice } = require('./harness');
+const { open, waitFor, waitForEnd, canvases, endedNotice } = require('./harness');
 
 // The window, the touch keys and the viewport as the page lays them out now.
 function layout(page) {
@@ -94,7 +94,7 @@ for (const [name, size, screen] of phones) {
         apart(button, after.window, `the ${button.key} key and the picture after the turn`);
       }
       await page.tap('button[data-key="ESC"]');
-      await waitFor(page, 'the end', () => !document.getElementById('notice').hidden);
+      await waitForEnd(page);
       assert.match(await endedNotice(page), /demo has ended/);
       assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'notice-restart',
                    'the focus is on Start again');

@@ -9,9 +9,9 @@ const http = require('node:http');
 const path = require('node:path');
 const test = require('node:test');
 const zlib = require('node:zlib');
-const { serve, endByPid, root, open, waitFor } = require('./harness');
+const { serve, endByPid, open, waitFor, pageFolder } = require('./harness');
 
-const buildDir = process.env.TARNIVE_WEB_DIR || path.join(root, 'build-web');
+const buildDir = pageFolder();
 
 function get(address, target, headers = {}, method = 'GET') {
   return new Promise((resolve, reject) => {

@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const { open, waitFor, endedNotice } = require('./harness');
+const { open, waitFor, windowAt, endedNotice, sleep } = require('./harness');
 
 // Dispatched on the page itself, press and release together.
 function tapKey(page, key) {
@@ -30,14 +30,6 @@ const taps = [
   ['the right button', (page) => tapButton(page, 2, 1500, 100)],
 ];
 
-function windowAt(page, want) {
-  return waitFor(page, `the window at ${want}`, (expected) => {
-    const all = document.querySelectorAll('canvas');
-    const box = all.length === 1 && all[0].getBoundingClientRect();
-    return box && [box.left, box.top, box.width, box.height].join(',') === expected.join(',');
-  }, want);
-}
-
 test('instant taps', async (t) => {
   const session = await open();
   const { page } = session;
@@ -45,7 +37,7 @@ test('instant taps', async (t) => {
     for (const [name, tap] of taps) {
       await t.test(`a tap of ${name} ends the run`, async () => {
         await page.goto(`${session.address}index.html`);
-        await windowAt(page, [480, 180, 960, 720]);
+        await windowAt(page, { x: 480, y: 180, width: 960, height: 720 });
         await tap(page);
         const notice = await waitFor(page, 'the ended notice', () => {
           const element = document.getElementById('notice');
@@ -57,7 +49,7 @@ test('instant taps', async (t) => {
 
     await t.test('a tap of F1 rebuilds the window once', async () => {
       await page.goto(`${session.address}index.html`);
-      await windowAt(page, [480, 180, 960, 720]);
+      await windowAt(page, { x: 480, y: 180, width: 960, height: 720 });
       await page.evaluate(() => {
         window.tarniveCanvasesAdded = 0;
         new MutationObserver((changes) => {
@@ -67,9 +59,9 @@ test('instant taps', async (t) => {
         }).observe(document.body, { childList: true, subtree: true });
       });
       await tapKey(page, 'F1');
-      await windowAt(page, [800, 420, 320, 240]);
+      await windowAt(page, { x: 800, y: 420, width: 320, height: 240 });
       // Some thirty frames later, still the one rebuild.
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      await sleep(500);
       assert.equal(await page.evaluate(() => window.tarniveCanvasesAdded), 1);
       assert.equal(await endedNotice(page), null, 'the demo runs on');
     });

@@ -4,7 +4,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const { open, waitFor, canvases, holdKey } = require('./harness');
+const { open, canvases, holdKey, windowAt: placedAt } = require('./harness');
 
 function place(window) {
   return { x: window.x, y: window.y, width: window.width, height: window.height };
@@ -12,14 +12,7 @@ function place(window) {
 
 // The one visible window, once it stands at the expected place.
 async function windowAt(page, expected) {
-  await waitFor(page, `the window at ${JSON.stringify(expected)}`, (want) => {
-    const all = document.querySelectorAll('canvas');
-    if (all.length !== 1) {
-      return false;
-    }
-    const box = all[0].getBoundingClientRect();
-    return box.left === want.x && box.top === want.y && box.width === want.width && box.height === want.height;
-  }, expected);
+  await placedAt(page, expected);
   const windows = await canvases(page);
   assert.equal(windows.length, 1, 'one canvas is the window');
   return windows[0];

@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const test = require('node:test');
-const { open, waitFor, openDialog } = require('./harness');
+const { open, waitFor, openDialog, sleep } = require('./harness');
 
 function visibleText(page) {
   return page.evaluate(() => document.body.innerText.replace(/\s+/g, ' ').trim());
@@ -77,7 +77,7 @@ test('the words a person sees where the demo is not (yet) shown', async (t) => {
         if (await openDialog(page)) {
           await page.click('#message-box button');
         }
-        await new Promise((resolve) => setTimeout(resolve, 20));
+        await sleep(20);
       }
       await page.keyboard.up('Escape');
       assert.equal(await page.evaluate(() => document.getElementById('headless').hidden), true);

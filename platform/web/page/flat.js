@@ -22,12 +22,27 @@ var tarniveFlat = (function () {
 
   function colourByte(value) { return Math.round(Math.min(1, Math.max(0, value)) * 255); }
 
+  // The last clear colour's fill style, kept by its packed bytes: a run clears to one colour, so
+  // the style string is built once, not every frame.
+  var styleColour = -1;
+  var style = '';
+
+  function fillStyle(colour) {
+    var packed = colourByte(colour[0]) * 65536 + colourByte(colour[1]) * 256 + colourByte(colour[2]);
+    if (packed !== styleColour) {
+      styleColour = packed;
+      style = 'rgb(' + (packed >> 16) + ',' + ((packed >> 8) & 255) + ',' + (packed & 255) + ')';
+    }
+    return style;
+  }
+
   // The transferred pixels, rows bottom first and padded to rowBytes, as an image of their own
   // size, rows top first; taken now, as a texture upload would take them.
   function takePixels(context, pixels, width, height, rowBytes) {
     var index = context.doubleBuffered ? context.drawCount++ : 0;
     if (index === context.images.length) {
-      context.images.push({ canvas: document.createElement('canvas'), data: null });
+      var canvas = document.createElement('canvas');
+      context.images.push({ canvas: canvas, g: canvas.getContext('2d'), data: null });
     }
     var held = context.images[index];
     if (held.data === null || held.data.width !== width || held.data.height !== height) {
@@ -48,19 +63,18 @@ var tarniveFlat = (function () {
         to += 4;
       }
     }
-    held.canvas.getContext('2d').putImageData(held.data, 0, 0);
+    held.g.putImageData(held.data, 0, 0);
     return held;
   }
 
   function clear(context, step) {
     var g = context.g;
     if (step.mask & 0x4000) {
-      g.fillStyle = 'rgb(' + colourByte(step.colour[0]) + ',' + colourByte(step.colour[1]) + ',' +
-                    colourByte(step.colour[2]) + ')';
+      g.fillStyle = fillStyle(step.colour);
       g.fillRect(0, 0, g.canvas.width, g.canvas.height);
     }
     if (step.mask & 0x0100) {
-      context.drawn.length = 0;
+      context.drawnCount = 0;
       context.clearedDepth = Math.round(Math.min(1, Math.max(0, step.depth)) * depthBits);
     }
   }
@@ -82,7 +96,7 @@ var tarniveFlat = (function () {
     for (var y = 0; y < canvasHeight; ++y) {
       for (var x = 0; x < canvasWidth; ++x) {
         var drawnBefore = false;
-        for (var index = 0; index < context.drawn.length && !drawnBefore; ++index) {
+        for (var index = 0; index < context.drawnCount && !drawnBefore; ++index) {
           var rect = context.drawn[index];
           drawnBefore = x < rect.width && y >= canvasHeight - rect.height;
         }
@@ -110,7 +124,7 @@ var tarniveFlat = (function () {
       return;
     }
     var fresh = passes(step.depthFunc, context.clearedDepth);
-    var drawn = context.drawn.length > 0 ? passes(step.depthFunc, 0) : fresh;
+    var drawn = context.drawnCount > 0 ? passes(step.depthFunc, 0) : fresh;
     if (fresh && drawn) {
       drawImage(context.g, image, width, height);
     } else if (fresh || drawn) {
@@ -118,7 +132,12 @@ var tarniveFlat = (function () {
     }
     // Depth 0 is written where the fresh part passed; where drawn before it is 0 already.
     if (fresh) {
-      context.drawn.push({ width: width, height: height });
+      if (context.drawnCount === context.drawn.length) {
+        context.drawn.push({ width: 0, height: 0 });
+      }
+      var rect = context.drawn[context.drawnCount++];
+      rect.width = width;
+      rect.height = height;
     }
   }
 
@@ -126,7 +145,7 @@ var tarniveFlat = (function () {
     build: function (g) {
       return {
         flat: true, g: g, images: [], doubleBuffered: false, steps: [tarnivePresent.blankStep()], stepCount: 0,
-        drawCount: 0, drawn: [], clearedDepth: depthBits
+        drawCount: 0, drawn: [], drawnCount: 0, clearedDepth: depthBits
       };
     },
     takePixels: takePixels,

@@ -15,6 +15,13 @@ var tarniveStage = (function () {
   var scale = 1;
   // A device pixel ratio of 1.25 at full size gives a frame pixel 3.75 device pixels: 3 keeps 80 %.
   var crispShare = 0.75;
+  // The line that says the demo runs without a window, once found.
+  var headless = null;
+  // The zoom and device pixel ratio the stage was last laid out for. The viewport and the touch
+  // keys lay it out again themselves when they change, so a window made or moved needs a new
+  // layout only when one of these two did; that spares the forced re-measure on every move.
+  var laidZoom = 0;
+  var laidRatio = 0;
 
   function stage() { return document.getElementById('stage'); }
 
@@ -63,6 +70,8 @@ var tarniveStage = (function () {
     scale = whole >= 1 && whole >= frameDevicePixels * crispShare ? whole / (ratio * zoom()) : fit;
     left = Math.round((room.width - screenWidth * scale) / 2 * ratio) / ratio;
     top = Math.round((room.height - screenHeight * scale) / 2 * ratio) / ratio;
+    laidZoom = zoom();
+    laidRatio = ratio;
     var element = stage();
     element.style.width = screenWidth + 'px';
     element.style.height = screenHeight + 'px';
@@ -77,6 +86,12 @@ var tarniveStage = (function () {
     // A new size clears the canvas: set it only when it changes.
     if (canvas.width !== width) { canvas.width = width; }
     if (canvas.height !== height) { canvas.height = height; }
+  }
+
+  function refit() {
+    if (zoom() !== laidZoom || (window.devicePixelRatio || 1) !== laidRatio) {
+      layout();
+    }
   }
 
   function toScreen(value, offset, size) {
@@ -105,7 +120,7 @@ var tarniveStage = (function () {
       place(canvas, x, y, width, height);
       canvases[number] = canvas;
       stage().appendChild(canvas);
-      layout();
+      refit();
     },
     show: function (number, visible) {
       canvases[number].style.visibility = visible ? 'visible' : 'hidden';
@@ -113,7 +128,7 @@ var tarniveStage = (function () {
     },
     place: function (number, x, y, width, height) {
       place(canvases[number], x, y, width, height);
-      layout();
+      refit();
     },
     destroy: function (number) {
       tarnivePresent.release(number);
@@ -125,11 +140,17 @@ var tarniveStage = (function () {
       stage().textContent = '';
     },
     // A frame with no window shown: the program runs on without one, so the page says how it ends.
+    // It runs every frame, so it allocates nothing: the line is looked up once, the windows walked
+    // in place.
     sayWhetherWindowless: function (ended) {
-      var windowless = !ended && !Object.keys(canvases).some(function (number) {
-        return canvases[number].style.visibility === 'visible';
-      });
-      var line = document.getElementById('headless');
+      var windowless = !ended;
+      for (var number in canvases) {
+        if (canvases[number].style.visibility === 'visible') {
+          windowless = false;
+          break;
+        }
+      }
+      var line = headless || (headless = document.getElementById('headless'));
       if (windowless === line.hidden) {
         line.textContent = 'The demo runs on without a window, since none could be made. Escape or a mouse ' +
                            'button ends it (or the ESC key, on a touch screen).';
