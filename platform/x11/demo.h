@@ -22,8 +22,6 @@ bool answersPointer(LPPOINT point, BOOL* result);
 bool answersKey(int virtualKey, SHORT* state);
 bool answersWindowRect(HWND window, LPRECT rect, BOOL* result);
 bool answersSwap(HDC deviceContext, BOOL* result);
-void noteAskedPlace(HWND window, int x, int y, int width, int height);
-// Where the program asked the window to be (CreateWindowExA, MoveWindow).
 bool hookedCall(fault_injection::Operation operation, int* callNumber);
 // Whether a demo is recorded or played and the call is not the hook's own; counts the call.
 void beginRealCall(fault_injection::Operation operation);

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <map>
 
 #include "platform/common/demo_recording.h"
 #include "platform/common/window_rect.h"
@@ -26,7 +25,6 @@ int callCounts[fault_injection::operationCount];
 bool recordingOn = false;
 bool recordingFinished = false;
 const char* recordPath = nullptr;
-std::map<HWND, RECT> askedPlaces;
 int pointerPass = 0;  // the pass whose pointer was read, while recording
 POINT passPointer = {0, 0};
 
@@ -146,8 +144,8 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
     inside[fault_injection::opGetWindowRect] = true;
     *result = GetWindowRect(window, rect);
     inside[fault_injection::opGetWindowRect] = false;
-    const auto asked = askedPlaces.find(window);
-    if (!*result || asked == askedPlaces.end()) {
+    const WindowRecord* record = *result ? findWindow(window) : nullptr;
+    if (record == nullptr || !record->placeAsked) {
         return true;
     }
     if (playing()) {
@@ -155,8 +153,8 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
         const demo_file::PassRun* run = playedRun(pass);
         *rect = run != nullptr && run->placed ? window_rect::at(run->windowLeft, run->windowTop, run->windowWidth,
                                                                 run->windowHeight)
-                                              : asked->second;
-    } else if (!sameRect(*rect, asked->second)) {
+                                              : record->askedRect;
+    } else if (!sameRect(*rect, record->askedRect)) {
         demo_recording::notePlaced(pass, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     }
     return true;
@@ -196,12 +194,6 @@ void endRealCall(Operation operation, int callNumber, bool failed) {
     inside[operation] = false;
     if (failed && !playing()) {
         demo_recording::noteFailure(fault_injection::nameOf(operation), callNumber);
-    }
-}
-
-void noteAskedPlace(HWND window, int x, int y, int width, int height) {
-    if (window != nullptr) {
-        askedPlaces[window] = window_rect::at(x, y, width, height);
     }
 }
 
