@@ -13,8 +13,7 @@
 namespace x11 {
 
 bool playing();
-bool playedFailure(const char* operation, int nthCall);
-// Whether a demo is played, and whether that call fails in it (playback.cpp).
+// Whether a demo is played (playback.cpp).
 
 // ---- recording.cpp: the pass clock, recording, and the hooks
 bool answersMetric(int index, int* value);
@@ -22,8 +21,9 @@ bool answersPointer(LPPOINT point, BOOL* result);
 bool answersKey(int virtualKey, SHORT* state);
 bool answersWindowRect(HWND window, LPRECT rect, BOOL* result);
 bool answersSwap(HDC deviceContext, BOOL* result);
-bool hookedCall(fault_injection::Operation operation, int* callNumber);
-// Whether a demo is recorded or played and the call is not the hook's own; counts the call.
+bool hookedCall(fault_injection::Operation operation, int* callNumber, bool* fails);
+// Whether a demo is recorded or played and the call is not the hook's own; counts the call, and
+// tells whether the played demo makes it fail.
 void beginRealCall(fault_injection::Operation operation);
 void endRealCall(fault_injection::Operation operation, int callNumber, bool failed);
 // Around the hook's own call of the function: a failure is recorded.
@@ -34,10 +34,11 @@ bool answersCall(fault_injection::Operation operation, Call call, Result* result
     // doing anything, as a scripted failure does on the simulated desktop), and while recording its
     // failures are written down.
     int number = 0;
-    if (!hookedCall(operation, &number)) {
+    bool fails = false;
+    if (!hookedCall(operation, &number, &fails)) {
         return false;
     }
-    if (playing() && playedFailure(fault_injection::nameOf(operation), number)) {
+    if (fails) {
         *result = Result();
         return true;
     }

@@ -21,7 +21,6 @@ bool swapPending = false;
 bool lastWasMDown = false;  // the last question was M's, and M was down
 using fault_injection::Operation;
 bool inside[fault_injection::operationCount];  // a hook is calling the function it hooks
-int callCounts[fault_injection::operationCount];
 bool recordingOn = false;
 bool recordingFinished = false;
 const char* recordPath = nullptr;
@@ -82,12 +81,13 @@ bool answersMetric(int index, int* value) {
 
 bool answersPointer(LPPOINT point, BOOL* result) {
     int call = 0;
-    if (point == nullptr || !hookedCall(fault_injection::opGetCursorPos, &call)) {
+    bool fails = false;
+    if (point == nullptr || !hookedCall(fault_injection::opGetCursorPos, &call, &fails)) {
         return false;
     }
     tickAtPointer();
     if (playing()) {
-        if (playedFailure("GetCursorPos", call)) {
+        if (fails) {
             *result = FALSE;
         } else {
             playPointer(point, result);
@@ -162,12 +162,13 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
 
 bool answersSwap(HDC deviceContext, BOOL* result) {
     int call = 0;
-    if (!hookedCall(fault_injection::opSwapBuffers, &call)) {
+    bool fails = false;
+    if (!hookedCall(fault_injection::opSwapBuffers, &call, &fails)) {
         return false;
     }
     lastWasMDown = false;
     swapPending = true;
-    if (playing() && playedFailure("SwapBuffers", call)) {
+    if (fails) {
         *result = FALSE;
         return true;
     }
@@ -180,11 +181,13 @@ bool answersSwap(HDC deviceContext, BOOL* result) {
     return true;
 }
 
-bool hookedCall(Operation operation, int* callNumber) {
+bool hookedCall(Operation operation, int* callNumber, bool* fails) {
     if (!hooked(operation)) {
         return false;
     }
-    *callNumber = ++callCounts[operation];
+    // Only the played demo's failures are scripted; while recording every call is counted too,
+    // so that a failure is written with the number the playback will count it by.
+    *fails = fault_injection::countCall(operation, callNumber);
     return true;
 }
 
