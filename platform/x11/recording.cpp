@@ -41,11 +41,27 @@ bool sameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-void playPointer(LPPOINT point, BOOL* result) {
-    const demo_file::PassRun* run = playedRun(pass);
-    const bool known = run != nullptr && run->pointerKnown;
-    *point = known ? POINT{run->pointerX, run->pointerY} : POINT{playedScreenWidth() / 2, playedScreenHeight() / 2};
-    *result = TRUE;
+// The pointer told while a demo is played or recorded: the played pass's, or the real one.
+BOOL demoPointer(LPPOINT point) {
+    if (playing()) {
+        const demo_file::PassRun* run = playedRun(pass);
+        const bool known = run != nullptr && run->pointerKnown;
+        *point = known ? POINT{run->pointerX, run->pointerY} : POINT{playedScreenWidth() / 2, playedScreenHeight() / 2};
+        return TRUE;
+    }
+    if (pointerPass == pass) {
+        // One pointer a pass, as the demo keeps it: a second reading (the view takes two, M's
+        // move a third) gives the pass's first, so that what the program saw is what is written.
+        *point = passPointer;
+        return TRUE;
+    }
+    if (!GetCursorPos(point)) {
+        return FALSE;
+    }
+    pointerPass = pass;
+    passPointer = *point;
+    demo_recording::notePointer(pass, point->x, point->y);
+    return TRUE;
 }
 
 bool playedKeyDown(int virtualKey) {
@@ -80,36 +96,11 @@ bool answersMetric(int index, int* value) {
 }
 
 bool answersPointer(LPPOINT point, BOOL* result) {
-    int call = 0;
-    bool fails = false;
-    if (point == nullptr || !hookedCall(fault_injection::opGetCursorPos, &call, &fails)) {
+    if (point == nullptr || !hooked(fault_injection::opGetCursorPos)) {
         return false;
     }
     tickAtPointer();
-    if (playing()) {
-        if (fails) {
-            *result = FALSE;
-        } else {
-            playPointer(point, result);
-        }
-        return true;
-    }
-    if (pointerPass == pass) {
-        // One pointer a pass, as the demo keeps it: a second reading (the view takes two, M's
-        // move a third) gives the pass's first, so that what the program saw is what is written.
-        *point = passPointer;
-        *result = TRUE;
-        return true;
-    }
-    beginRealCall(fault_injection::opGetCursorPos);
-    *result = GetCursorPos(point);
-    endRealCall(fault_injection::opGetCursorPos, call, !*result);
-    if (*result) {
-        pointerPass = pass;
-        passPointer = *point;
-        demo_recording::notePointer(pass, point->x, point->y);
-    }
-    return true;
+    return answersCall(fault_injection::opGetCursorPos, [&] { return demoPointer(point); }, result);
 }
 
 bool answersKey(int virtualKey, SHORT* state) {
@@ -161,20 +152,12 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
 }
 
 bool answersSwap(HDC deviceContext, BOOL* result) {
-    int call = 0;
-    bool fails = false;
-    if (!hookedCall(fault_injection::opSwapBuffers, &call, &fails)) {
+    if (!hooked(fault_injection::opSwapBuffers)) {
         return false;
     }
     lastWasMDown = false;
     swapPending = true;
-    if (fails) {
-        *result = FALSE;
-        return true;
-    }
-    beginRealCall(fault_injection::opSwapBuffers);
-    *result = SwapBuffers(deviceContext);
-    endRealCall(fault_injection::opSwapBuffers, call, !*result);
+    answersCall(fault_injection::opSwapBuffers, [&] { return SwapBuffers(deviceContext); }, result);
     if (*result) {
         noteShownFrame();
     }
