@@ -60,13 +60,9 @@ void catchStopSignals();
 void endIfStopSignalled();
 // ... and acted on here, at a safe point: the demo so far is written, then the process ends as
 // the signal says.
-int demoPass();
-// The pass the program is in, counted as the simulated desktop counts it.
 
 // ---- playback.cpp: the demo played, and timing
 void startPlayback(const demo_file::Demo& demo, bool timed);
-bool unpacedPlayback();
-// --timedemo: swaps are not to wait for the display (any pacing of the layer's own stays off).
 const demo_file::PassRun* playedRun(int pass);
 // The played run of the pass; null past the demo's last pass.
 int playedScreenWidth();

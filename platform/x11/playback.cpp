@@ -72,8 +72,6 @@ void startPlayback(const demo_file::Demo& demo, bool timedPlayback) {
 
 bool playing() { return isPlaying; }
 
-bool unpacedPlayback() { return isPlaying && timed; }
-
 const demo_file::PassRun* playedRun(int pass) {
     if (played.runs.empty()) {
         return nullptr;

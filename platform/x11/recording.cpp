@@ -79,8 +79,6 @@ bool playedKeyDown(int virtualKey) {
 
 }  // namespace
 
-int demoPass() { return pass; }
-
 bool answersMetric(int index, int* value) {
     if (!hooked(fault_injection::opGetSystemMetrics)) {
         return false;
