@@ -8,7 +8,6 @@ namespace demo_recording {
 
 void start();
 // Forgets anything recorded and begins; until then every note is ignored.
-bool active();
 void noteScreen(int width, int height);
 // The screen size the program was told (the first answer is kept).
 void notePointer(int pass, int x, int y);

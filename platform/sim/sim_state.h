@@ -84,6 +84,7 @@ struct Desktop {
         RECT rect;
     };
     std::vector<Placement> placements;  // in pass order
+    size_t nextPlacement = 0;           // the first of them whose passes are not over
 };
 Desktop& desktop();
 

@@ -222,16 +222,17 @@ void sim::placeWindow(int fromPass, int toPass, RECT rect) {
 
 // The played place of the current pass, if there is one.
 static bool placedRect(RECT* rect) {
-    std::vector<Desktop::Placement>& placements = desktop().placements;
+    const std::vector<Desktop::Placement>& placements = desktop().placements;
+    size_t& next = desktop().nextPlacement;
     const int pass = currentPass();
-    // Passes only go on: places whose passes are over are dropped.
-    while (!placements.empty() && placements.front().toPass < pass) {
-        placements.erase(placements.begin());
+    // Passes only go on: places whose passes are over are passed by for good.
+    while (next < placements.size() && placements[next].toPass < pass) {
+        ++next;
     }
-    if (placements.empty() || placements.front().fromPass > pass) {
+    if (next == placements.size() || placements[next].fromPass > pass) {
         return false;
     }
-    *rect = placements.front().rect;
+    *rect = placements[next].rect;
     return true;
 }
 

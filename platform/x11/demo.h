@@ -13,8 +13,7 @@
 namespace x11 {
 
 bool playing();
-bool playedFailure(const char* operation, int nthCall);
-// Whether a demo is played, and whether that call fails in it (playback.cpp).
+// Whether a demo is played (playback.cpp).
 
 // ---- recording.cpp: the pass clock, recording, and the hooks
 bool answersMetric(int index, int* value);
@@ -22,10 +21,9 @@ bool answersPointer(LPPOINT point, BOOL* result);
 bool answersKey(int virtualKey, SHORT* state);
 bool answersWindowRect(HWND window, LPRECT rect, BOOL* result);
 bool answersSwap(HDC deviceContext, BOOL* result);
-void noteAskedPlace(HWND window, int x, int y, int width, int height);
-// Where the program asked the window to be (CreateWindowExA, MoveWindow).
-bool hookedCall(fault_injection::Operation operation, int* callNumber);
-// Whether a demo is recorded or played and the call is not the hook's own; counts the call.
+bool hookedCall(fault_injection::Operation operation, int* callNumber, bool* fails);
+// Whether a demo is recorded or played and the call is not the hook's own; counts the call, and
+// tells whether the played demo makes it fail.
 void beginRealCall(fault_injection::Operation operation);
 void endRealCall(fault_injection::Operation operation, int callNumber, bool failed);
 // Around the hook's own call of the function: a failure is recorded.
@@ -36,10 +34,11 @@ bool answersCall(fault_injection::Operation operation, Call call, Result* result
     // doing anything, as a scripted failure does on the simulated desktop), and while recording its
     // failures are written down.
     int number = 0;
-    if (!hookedCall(operation, &number)) {
+    bool fails = false;
+    if (!hookedCall(operation, &number, &fails)) {
         return false;
     }
-    if (playing() && playedFailure(fault_injection::nameOf(operation), number)) {
+    if (fails) {
         *result = Result();
         return true;
     }
@@ -61,13 +60,9 @@ void catchStopSignals();
 void endIfStopSignalled();
 // ... and acted on here, at a safe point: the demo so far is written, then the process ends as
 // the signal says.
-int demoPass();
-// The pass the program is in, counted as the simulated desktop counts it.
 
 // ---- playback.cpp: the demo played, and timing
 void startPlayback(const demo_file::Demo& demo, bool timed);
-bool unpacedPlayback();
-// --timedemo: swaps are not to wait for the display (any pacing of the layer's own stays off).
 const demo_file::PassRun* playedRun(int pass);
 // The played run of the pass; null past the demo's last pass.
 int playedScreenWidth();

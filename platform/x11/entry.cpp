@@ -59,7 +59,11 @@ int main(int argc, char** argv) {
     }
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
     x11::closeDisplay();
-    if (!x11::finishRecording() || !x11::printTimedemo()) {
+    const bool written = x11::finishRecording();
+    // A stop signal noted after the run's last message check (while the display closed, or while
+    // the demo was written) still ends the process as it says, not with the run's status.
+    x11::endIfStopSignalled();
+    if (!written || !x11::printTimedemo()) {
         result = 1;
     }
     return result;

@@ -57,6 +57,11 @@ void startPlayback(const demo_file::Demo& demo, bool timedPlayback) {
     played = demo;
     isPlaying = true;
     timed = timedPlayback;
+    // The demo's failures happen through the shared counting, as on the simulated desktop; every
+    // one is playable by now (unplayableFailure).
+    for (const demo_file::Failure& failure : demo.failures) {
+        fault_injection::failCall(failure.operation.c_str(), failure.nthCall);
+    }
     // One time a shown frame, at most one a pass: room for them now, so that timing a frame does
     // not allocate. A demo may name up to two thousand million passes, so the room made ahead is
     // bounded (a million frames, 8 MB); a longer run grows the list as it goes.
@@ -66,17 +71,6 @@ void startPlayback(const demo_file::Demo& demo, bool timedPlayback) {
 }
 
 bool playing() { return isPlaying; }
-
-bool unpacedPlayback() { return isPlaying && timed; }
-
-bool playedFailure(const char* operation, int nthCall) {
-    for (const demo_file::Failure& failure : played.failures) {
-        if (failure.nthCall == nthCall && failure.operation == operation) {
-            return true;
-        }
-    }
-    return false;
-}
 
 const demo_file::PassRun* playedRun(int pass) {
     if (played.runs.empty()) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <map>
 
 #include "platform/common/demo_recording.h"
 #include "platform/common/window_rect.h"
@@ -22,11 +21,9 @@ bool swapPending = false;
 bool lastWasMDown = false;  // the last question was M's, and M was down
 using fault_injection::Operation;
 bool inside[fault_injection::operationCount];  // a hook is calling the function it hooks
-int callCounts[fault_injection::operationCount];
 bool recordingOn = false;
 bool recordingFinished = false;
 const char* recordPath = nullptr;
-std::map<HWND, RECT> askedPlaces;
 int pointerPass = 0;  // the pass whose pointer was read, while recording
 POINT passPointer = {0, 0};
 
@@ -44,11 +41,27 @@ bool sameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-void playPointer(LPPOINT point, BOOL* result) {
-    const demo_file::PassRun* run = playedRun(pass);
-    const bool known = run != nullptr && run->pointerKnown;
-    *point = known ? POINT{run->pointerX, run->pointerY} : POINT{playedScreenWidth() / 2, playedScreenHeight() / 2};
-    *result = TRUE;
+// The pointer told while a demo is played or recorded: the played pass's, or the real one.
+BOOL demoPointer(LPPOINT point) {
+    if (playing()) {
+        const demo_file::PassRun* run = playedRun(pass);
+        const bool known = run != nullptr && run->pointerKnown;
+        *point = known ? POINT{run->pointerX, run->pointerY} : POINT{playedScreenWidth() / 2, playedScreenHeight() / 2};
+        return TRUE;
+    }
+    if (pointerPass == pass) {
+        // One pointer a pass, as the demo keeps it: a second reading (the view takes two, M's
+        // move a third) gives the pass's first, so that what the program saw is what is written.
+        *point = passPointer;
+        return TRUE;
+    }
+    if (!GetCursorPos(point)) {
+        return FALSE;
+    }
+    pointerPass = pass;
+    passPointer = *point;
+    demo_recording::notePointer(pass, point->x, point->y);
+    return TRUE;
 }
 
 bool playedKeyDown(int virtualKey) {
@@ -66,8 +79,6 @@ bool playedKeyDown(int virtualKey) {
 
 }  // namespace
 
-int demoPass() { return pass; }
-
 bool answersMetric(int index, int* value) {
     if (!hooked(fault_injection::opGetSystemMetrics)) {
         return false;
@@ -83,35 +94,11 @@ bool answersMetric(int index, int* value) {
 }
 
 bool answersPointer(LPPOINT point, BOOL* result) {
-    int call = 0;
-    if (point == nullptr || !hookedCall(fault_injection::opGetCursorPos, &call)) {
+    if (point == nullptr || !hooked(fault_injection::opGetCursorPos)) {
         return false;
     }
     tickAtPointer();
-    if (playing()) {
-        if (playedFailure("GetCursorPos", call)) {
-            *result = FALSE;
-        } else {
-            playPointer(point, result);
-        }
-        return true;
-    }
-    if (pointerPass == pass) {
-        // One pointer a pass, as the demo keeps it: a second reading (the view takes two, M's
-        // move a third) gives the pass's first, so that what the program saw is what is written.
-        *point = passPointer;
-        *result = TRUE;
-        return true;
-    }
-    beginRealCall(fault_injection::opGetCursorPos);
-    *result = GetCursorPos(point);
-    endRealCall(fault_injection::opGetCursorPos, call, !*result);
-    if (*result) {
-        pointerPass = pass;
-        passPointer = *point;
-        demo_recording::notePointer(pass, point->x, point->y);
-    }
-    return true;
+    return answersCall(fault_injection::opGetCursorPos, [&] { return demoPointer(point); }, result);
 }
 
 bool answersKey(int virtualKey, SHORT* state) {
@@ -146,8 +133,8 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
     inside[fault_injection::opGetWindowRect] = true;
     *result = GetWindowRect(window, rect);
     inside[fault_injection::opGetWindowRect] = false;
-    const auto asked = askedPlaces.find(window);
-    if (!*result || asked == askedPlaces.end()) {
+    const WindowRecord* record = *result ? findWindow(window) : nullptr;
+    if (record == nullptr || !record->placeAsked) {
         return true;
     }
     if (playing()) {
@@ -155,38 +142,33 @@ bool answersWindowRect(HWND window, LPRECT rect, BOOL* result) {
         const demo_file::PassRun* run = playedRun(pass);
         *rect = run != nullptr && run->placed ? window_rect::at(run->windowLeft, run->windowTop, run->windowWidth,
                                                                 run->windowHeight)
-                                              : asked->second;
-    } else if (!sameRect(*rect, asked->second)) {
+                                              : record->askedRect;
+    } else if (!sameRect(*rect, record->askedRect)) {
         demo_recording::notePlaced(pass, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     }
     return true;
 }
 
 bool answersSwap(HDC deviceContext, BOOL* result) {
-    int call = 0;
-    if (!hookedCall(fault_injection::opSwapBuffers, &call)) {
+    if (!hooked(fault_injection::opSwapBuffers)) {
         return false;
     }
     lastWasMDown = false;
     swapPending = true;
-    if (playing() && playedFailure("SwapBuffers", call)) {
-        *result = FALSE;
-        return true;
-    }
-    beginRealCall(fault_injection::opSwapBuffers);
-    *result = SwapBuffers(deviceContext);
-    endRealCall(fault_injection::opSwapBuffers, call, !*result);
+    answersCall(fault_injection::opSwapBuffers, [&] { return SwapBuffers(deviceContext); }, result);
     if (*result) {
         noteShownFrame();
     }
     return true;
 }
 
-bool hookedCall(Operation operation, int* callNumber) {
+bool hookedCall(Operation operation, int* callNumber, bool* fails) {
     if (!hooked(operation)) {
         return false;
     }
-    *callNumber = ++callCounts[operation];
+    // Only the played demo's failures are scripted; while recording every call is counted too,
+    // so that a failure is written with the number the playback will count it by.
+    *fails = fault_injection::countCall(operation, callNumber);
     return true;
 }
 
@@ -196,12 +178,6 @@ void endRealCall(Operation operation, int callNumber, bool failed) {
     inside[operation] = false;
     if (failed && !playing()) {
         demo_recording::noteFailure(fault_injection::nameOf(operation), callNumber);
-    }
-}
-
-void noteAskedPlace(HWND window, int x, int y, int width, int height) {
-    if (window != nullptr) {
-        askedPlaces[window] = window_rect::at(x, y, width, height);
     }
 }
 

@@ -346,7 +346,8 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD st
         return nullptr;
     }
     x11::sendSizeAndMove(window, true, true);
-    x11::noteAskedPlace(handle, x, y, width, height);
+    window.placeAsked = true;
+    window.askedRect = window_rect::at(x, y, width, height);
     if (style & WS_VISIBLE) {
         ShowWindow(handle, SW_SHOW);
     }
@@ -431,13 +432,14 @@ HWND WINAPI SetFocus(HWND handle) {
 }
 
 BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
-    x11::noteAskedPlace(handle, x, y, width, height);
     WindowRecord* window = x11::findWindow(handle);
     if (window == nullptr) {
         return FALSE;
     }
     const RECT previous = window->rect;
     window->rect = window_rect::at(x, y, width, height);
+    window->placeAsked = true;
+    window->askedRect = window->rect;
     const bool sized = (previous.right - previous.left) != width || (previous.bottom - previous.top) != height;
     const bool moved = previous.left != window->rect.left || previous.top != window->rect.top;
     const unsigned long firstSerial = x11::beginErrorTrap();

@@ -73,6 +73,10 @@ struct WindowRecord {
     bool defaultedScreenSave;  // DefWindowProcA saw SC_SCREENSAVE / SC_MONITORPOWER for it
     long long placementCheckUntil = 0;  // after a move: read the real place back until then
     long long nextPlacementCheck = 0;
+    // Where the program asked the window to be (CreateWindowExA once made, MoveWindow): a demo
+    // records the window's place only where it differs from that.
+    bool placeAsked = false;
+    RECT askedRect = {0, 0, 0, 0};
 };
 WindowRecord* findWindow(HWND handle);
 WindowRecord* findWindowByX(Window xWindow);
