@@ -1,4 +1,5 @@
 #include "tests/e2e/compositor.h"
+#include "tests/scenario/capture_run.h"
 
 #include <X11/extensions/XTest.h>
 #include <glob.h>
@@ -24,13 +25,6 @@ const int outsideX = 2300;
 const int outsideY = 1300;
 // sway and cage refuse to run as root: they run as nobody.
 const uid_t unprivileged = 65534;
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The display number that follows `marker` in the text, as ":N", or empty.
 std::string displayAfter(const std::string& text, const std::string& marker) {
@@ -260,7 +254,7 @@ bool NestedCompositor::start(int idleSeconds) {
             outerName, environment));
         // Weston picks the Xwayland display itself and says which in its log; its shell's own
         // clients come up first (a window mapped before them may lose the keyboard).
-        waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(log), "listening on display :")).empty(); },
+        waitUntil([&] { return !(xwaylandName_ = displayAfter(readFile(log), "listening on display :")).empty(); },
                   20000);
         return !xwaylandName_.empty() && waitUntil([&] { return westonDesktopLit(outer_->display()); }, 20000);
     }
@@ -313,7 +307,7 @@ bool NestedCompositor::start(int idleSeconds) {
              "--no-lockscreen", "sh -c 'echo $DISPLAY > " + announced + ".tmp && mv " + announced + ".tmp " +
                                     announced + "'"},
             outerName, environment));
-        waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(announced), ":")).empty(); }, 20000);
+        waitUntil([&] { return !(xwaylandName_ = displayAfter(readFile(announced), ":")).empty(); }, 20000);
         return !xwaylandName_.empty();
     }
     // The session's own script, at /tmp/start.sh inside its namespace.
@@ -341,7 +335,7 @@ bool NestedCompositor::start(int idleSeconds) {
                                    namespacedCommand(tmp_, "/bin/sh /tmp/start.sh")},
                                   outerName, environment));
     std::string announced;
-    waitUntil([&] { return !(announced = fileText(tmp_ + "/session")).empty(); }, 20000);
+    waitUntil([&] { return !(announced = readFile(tmp_ + "/session")).empty(); }, 20000);
     std::istringstream words(announced);
     std::string insideName;
     words >> insideName >> socket_;
@@ -378,7 +372,7 @@ bool NestedCompositor::start(int idleSeconds) {
 std::string NestedCompositor::log() const {
     std::string text = compositor_ != nullptr ? compositor_->errorOutput() : std::string();
     if (name_ == "weston") {
-        text += fileText(runtime_ + "/weston.log");
+        text += readFile(runtime_ + "/weston.log");
     }
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
 }

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "tests/e2e/x_session.h"
+#include "tests/scenario/capture_run.h"
 #include "tests/scenario/gif_reading.h"
 
 namespace {
@@ -46,15 +46,12 @@ TEST(AnimatedPreview, EveryPresentedFrameAtTheDisplayScaleLooping) {
         ASSERT_TRUE(capture.waitForExit(30000));
         ASSERT_EQ(capture.exitStatus(), 0) << capture.errorOutput();
     }
-    std::ifstream framesFile(framesPath, std::ios::binary);
-    std::string frames((std::istreambuf_iterator<char>(framesFile)), std::istreambuf_iterator<char>());
+    const std::string frames = readFile(framesPath);
     ASSERT_EQ(frames.size(), 5u * 230400u);
 
     GifPicture gif;
     std::string error;
-    std::ifstream gifFile(gifPath, std::ios::binary);
-    const std::string gifBytes((std::istreambuf_iterator<char>(gifFile)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(decodeGif(gifBytes, &gif, &error)) << error;
+    ASSERT_TRUE(decodeGif(readFile(gifPath), &gif, &error)) << error;
     EXPECT_EQ(gif.width, 960);
     EXPECT_EQ(gif.height, 720);
     ASSERT_EQ(gif.frames.size(), 5u);
