@@ -70,17 +70,6 @@ bool hasWindowManager(Display* display) {
     return found;
 }
 
-// Weston's desktop at the bottom-left of its output, as the seat's screen shows it: lit once the
-// shell has drawn its background.
-bool westonDesktopLit(Display* seat) {
-    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
-        if (byte != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool wlroots(const std::string& name) { return name == "sway" || name == "cage"; }
 
 // The wlroots compositors pick Xwayland's display only from :0 to :32, by the lock files in /tmp
@@ -128,6 +117,15 @@ const char* announceSession =
     "mv /tmp/session.tmp /tmp/session";
 
 }  // namespace
+
+bool westonDesktopLit(Display* seat) {
+    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
+        if (byte != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name) {
     if (wlroots(name_) && getuid() != 0) {

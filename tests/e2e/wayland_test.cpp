@@ -327,14 +327,7 @@ TEST(DemoOnWeston, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
     ASSERT_TRUE(waitUntil([&] { return demoWindow(session.xwayland()) != 0; }, 20000)) << demo->errorOutput();
     // Weston's desktop at the bottom-left of its output: lit, then faded to black after two
     // seconds without input, while the demo runs and refuses the X screen saver.
-    const auto lit = [&] {
-        for (unsigned char byte : readScreen(session.seat(), Geometry{10, 960, 200, 100})) {
-            if (byte != 0) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto lit = [&] { return westonDesktopLit(session.seat()); };
     // Input (the pointer entering) wakes it.
     movePointer(session.seat(), 1900, 1060);
     ASSERT_TRUE(waitUntil(lit, 1500)) << "the desktop is shown";
