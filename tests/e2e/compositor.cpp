@@ -54,22 +54,6 @@ bool writeFile(const std::string& path, const std::string& text) {
     return bool(file);
 }
 
-bool hasWindowManager(Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
-                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                          AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-                       type != None;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
-}
-
 bool wlroots(const std::string& name) { return name == "sway" || name == "cage"; }
 
 // The wlroots compositors pick Xwayland's display only from :0 to :32, by the lock files in /tmp
@@ -166,7 +150,10 @@ NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : n
             return xwayland_ != nullptr;
         },
         20000);
-    if (xwayland_ != nullptr && !waitUntil([&] { return hasWindowManager(xwayland_); }, 20000)) {
+    const auto managed = [&] {
+        return hasProperty(xwayland_, DefaultRootWindow(xwayland_), "_NET_SUPPORTING_WM_CHECK");
+    };
+    if (xwayland_ != nullptr && !waitUntil(managed, 20000)) {
         XCloseDisplay(xwayland_);
         xwayland_ = nullptr;
     }

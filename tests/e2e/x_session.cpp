@@ -82,22 +82,6 @@ std::string readLine(int fd) {
     }
 }
 
-bool hasProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, name, False);
-    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
-                                          &items, &after, &data) == Success &&
-                       type != None;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
-}
-
 Window searchTree(Display* display, Window window, const char* name) {
     char* windowName = nullptr;
     XWindowAttributes attributes;
@@ -189,6 +173,22 @@ int shiftOf(unsigned long mask) {
 }
 
 }  // namespace
+
+bool hasProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
 
 std::string makePrivateHome() {
     char pattern[] = "/tmp/tarnive-home-XXXXXX";

@@ -127,6 +127,9 @@ struct Geometry {
         return x == other.x && y == other.y && width == other.width && height == other.height;
     }
 };
+bool hasProperty(Display* display, Window window, const char* name);
+// Whether the window carries that property (the root's _NET_SUPPORTING_WM_CHECK: a window
+// manager manages the screen).
 Window findWindowNamed(Display* display, const char* name);
 // A viewable window with that WM_NAME anywhere in the tree, or 0.
 Geometry rootGeometry(Display* display, Window window);
