@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -187,21 +188,8 @@ NestedCompositor::~NestedCompositor() {
         close(hostDisplayReservation_);
     }
     if (!directory_.empty()) {
-        const std::string command = "rm -rf '" + directory_ + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "could not remove %s\n", directory_.c_str());
-        }
+        removeFolder(directory_);
     }
-}
-
-std::vector<std::string> NestedCompositor::privateEnvironment(const std::string& root) const {
-    const std::string home = root + "/home";
-    return {"HOME=" + home,
-            "XDG_CONFIG_HOME=" + home + "/.config",
-            "XDG_DATA_HOME=" + home + "/.local/share",
-            "XDG_CACHE_HOME=" + home + "/.cache",
-            "XDG_STATE_HOME=" + home + "/.local/state",
-            "XDG_RUNTIME_DIR=" + root + "/run"};
 }
 
 bool NestedCompositor::linkOuterSocket() {
@@ -228,7 +216,9 @@ bool NestedCompositor::start(int idleSeconds) {
     makeFolder(runtime_, 0700, namespaced);
     makeFolder(root + "/home", 0755, namespaced);
     socket_ = "tarnive-" + std::to_string(getpid());
-    std::vector<std::string> environment = privateEnvironment(namespaced ? "/tmp" : root);
+    // Inside its namespace the session's folders are under /tmp.
+    const std::string seen = namespaced ? "/tmp" : root;
+    std::vector<std::string> environment = privateHomeEnvironment(seen + "/home", seen + "/run");
     const std::string outerName = outer_->name();
     if (name_ == "weston") {
         const std::string log = runtime_ + "/weston.log";
@@ -281,7 +271,8 @@ bool NestedCompositor::start(int idleSeconds) {
         std::string binary = "/usr/bin/kwin_wayland";
         if (getuid() == 0) {
             binary = directory_ + "/kwin_wayland";
-            if (std::system(("cp /usr/bin/kwin_wayland '" + binary + "'").c_str()) != 0) {
+            std::error_code error;
+            if (!std::filesystem::copy_file("/usr/bin/kwin_wayland", binary, error)) {
                 return false;
             }
         }
@@ -402,9 +393,8 @@ bool NestedCompositor::enterAt(int x, int y) {
 }
 
 void NestedCompositor::startTerminal() {
-    std::vector<std::string> environment = privateEnvironment(directory_ + "/terminal");
+    std::vector<std::string> environment = privateHomeEnvironment(directory_ + "/terminal/home", runtime_);
     makeFolder(directory_ + "/terminal", 0755, false);
-    environment.back() = "XDG_RUNTIME_DIR=" + runtime_;
     environment.push_back("WAYLAND_DISPLAY=" + socket_);
     terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "", environment));
 }

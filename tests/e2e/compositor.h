@@ -51,7 +51,6 @@ private:
     bool linkOuterSocket();
     bool start(int idleSeconds);
     std::string waitForXwaylandName();
-    std::vector<std::string> privateEnvironment(const std::string& root) const;
     std::string name_;
     std::string unavailable_;
     std::unique_ptr<XServer> outer_;

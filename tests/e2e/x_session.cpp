@@ -206,12 +206,16 @@ std::string makePrivateHome() {
 }
 
 std::vector<std::string> privateHomeEnvironment(const std::string& home) {
+    return privateHomeEnvironment(home, home + "/runtime");
+}
+
+std::vector<std::string> privateHomeEnvironment(const std::string& home, const std::string& runtime) {
     return {"HOME=" + home,
             "XDG_CONFIG_HOME=" + home + "/.config",
             "XDG_DATA_HOME=" + home + "/.local/share",
             "XDG_STATE_HOME=" + home + "/.local/state",
             "XDG_CACHE_HOME=" + home + "/.cache",
-            "XDG_RUNTIME_DIR=" + home + "/runtime"};
+            "XDG_RUNTIME_DIR=" + runtime};
 }
 
 void removeFolder(const std::string& path) {

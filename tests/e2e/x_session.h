@@ -24,6 +24,8 @@ std::string makePrivateHome();
 // HOME=..., XDG_CONFIG_HOME=..., XDG_DATA_HOME=..., XDG_CACHE_HOME=..., XDG_STATE_HOME=... and
 // XDG_RUNTIME_DIR=... for a folder from makePrivateHome.
 std::vector<std::string> privateHomeEnvironment(const std::string& home);
+// The same with the runtime folder somewhere else (XDG_RUNTIME_DIR is the last entry).
+std::vector<std::string> privateHomeEnvironment(const std::string& home, const std::string& runtime);
 void removeFolder(const std::string& path);
 
 class MessageBus;
