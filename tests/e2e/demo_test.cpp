@@ -176,9 +176,7 @@ TEST(Demo, ARecordedRunPlaysBackFrameForFrame) {
     ASSERT_TRUE(shootAt(display, "after M", {300, 200, 320, 240}, 1, &shots));
     holdKey(display, "F3", 120);
     ASSERT_TRUE(shootAt(display, "after F3", {480, 180, 960, 720}, 3, &shots));
-    holdKey(display, "Escape", 200);
-    ASSERT_TRUE(tarnive->waitForExit(10000));
-    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *tarnive));
 
     const std::string text = readFile(demo);
     EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\n", 0), 0u) << text.substr(0, 200);
@@ -212,9 +210,7 @@ TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
     movePointer(display, 700, 300);
     sleepFor(120);
     shots.push_back(shoot(display, "the pointer at 700,300", {0, -140, 1600, 1200}, 5));
-    holdKey(display, "Escape", 200);
-    ASSERT_TRUE(tarnive->waitForExit(10000));
-    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *tarnive));
 
     EXPECT_NE(readFile(demo).find(" window 0,-140 1600x1200\n"), std::string::npos) << readFile(demo).substr(0, 400);
     const Playback playback = playBack(demo);

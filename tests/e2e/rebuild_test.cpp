@@ -139,7 +139,5 @@ TEST(DemoRebuilds, TwoHundredInARowLeaveNothingGrowing) {
     EXPECT_TRUE(demo->running());
     EXPECT_EQ(demo->errorOutput(), "") << "no message box came";
 
-    holdKey(display, "Escape", 300);
-    ASSERT_TRUE(demo->waitForExit(10000));
-    EXPECT_EQ(demo->exitStatus(), 0);
+    endDemoWithEscape(display, *demo);
 }

@@ -448,6 +448,12 @@ Program* startDemoOn(const std::string& displayName, const std::vector<std::stri
     return new Program(TARNIVE_BINARY, {}, displayName, environment);
 }
 
+void endDemoWithEscape(Display* display, Program& demo) {
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(demo.waitForExit(10000));
+    EXPECT_EQ(demo.exitStatus(), 0) << demo.errorOutput();
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     while (!condition()) {

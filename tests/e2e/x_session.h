@@ -103,6 +103,9 @@ private:
     std::string errorPath_;
 };
 
+void endDemoWithEscape(Display* display, Program& demo);
+// Escape held as a person holds it: the demo ends within 10 s, with status 0.
+
 Program* startDemo(const XServer& server, const std::vector<std::string>& environment = {});
 // The real program on that server.
 Program* startDemoOn(const std::string& displayName, const std::vector<std::string>& environment = {});
