@@ -84,11 +84,7 @@ int rebuild(Display* display, int count) {
     pressKey(display, "F1", true);
     waitUntil(
         [&] {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                mapped += event.type == MapNotify ? 1 : 0;
-            }
+            mapped += mappedSince(display);
             return mapped >= count;
         },
         60000);

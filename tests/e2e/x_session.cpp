@@ -545,6 +545,16 @@ Window waitForSteadyWindowAt(Display* display, const char* name, const Geometry&
     return found ? steady : 0;
 }
 
+int mappedSince(Display* display) {
+    int mapped = 0;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        mapped += event.type == MapNotify ? 1 : 0;
+    }
+    return mapped;
+}
+
 Window focusedWindow(Display* display) {
     Window focus = 0;
     int revert = 0;

@@ -143,6 +143,9 @@ bool waitForWindowAt(Display* display, const char* name, const Geometry& expecte
 Window waitForSteadyWindowAt(Display* display, const char* name, const Geometry& expected, int timeoutMilliseconds);
 // The window found there once it has stayed the same window for half a second, or 0: the demo
 // rebuilds on every pass that finds an F key down, so a tap may rebuild it more than once.
+int mappedSince(Display* display);
+// The windows mapped since the last call, from the MapNotify events queued on the connection (the
+// caller selects SubstructureNotifyMask on the root); every queued event is taken.
 Window focusedWindow(Display* display);
 Window openOtherWindow(Display* display, int x, int y, int width, int height);
 // A window of the test's own, mapped and given the input focus.
