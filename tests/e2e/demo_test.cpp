@@ -64,29 +64,11 @@ struct Shot {
 // The frame rows a picture shows (bottom row first, as the program stores them) when each
 // scale x scale block is one colour: all 240 when the whole window was on the screen.
 bool framePart(const Shot& shot, std::string* rows, int* firstFrameRow) {
-    const int width = 320 * shot.scale;
-    const int pictureRows = static_cast<int>(shot.pixels.size() / (static_cast<size_t>(width) * 3));
-    if (shot.firstRow % shot.scale != 0 || pictureRows % shot.scale != 0 || pictureRows == 0) {
+    if (shot.firstRow % shot.scale != 0 || !frameRowsFromPicture(shot.pixels, shot.scale, rows)) {
         return false;
     }
-    const int frameRows = pictureRows / shot.scale;
-    rows->assign(static_cast<size_t>(frameRows) * 960, '\0');
-    for (int row = 0; row < frameRows; ++row) {
-        for (int column = 0; column < 320; ++column) {
-            const unsigned char* corner =
-                &shot.pixels[(static_cast<size_t>(row * shot.scale) * width + column * shot.scale) * 3];
-            for (int dy = 0; dy < shot.scale; ++dy) {
-                for (int dx = 0; dx < shot.scale; ++dx) {
-                    if (std::memcmp(corner + (static_cast<size_t>(dy) * width + dx) * 3, corner, 3) != 0) {
-                        return false;
-                    }
-                }
-            }
-            std::memcpy(&(*rows)[(static_cast<size_t>(frameRows - 1 - row) * 320 + column) * 3], corner, 3);
-        }
-    }
     // The window's top rows are the frame's last.
-    *firstFrameRow = 240 - shot.firstRow / shot.scale - frameRows;
+    *firstFrameRow = 240 - shot.firstRow / shot.scale - static_cast<int>(rows->size() / 960);
     return true;
 }
 

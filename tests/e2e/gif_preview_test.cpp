@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,16 +20,8 @@ std::string temporaryPath(const char* name) {
 
 // The frame's pixels against the 3x zoom of the bottom-first frame buffer.
 bool showsZoomedFrame(const GifFrame& image, const std::string& frame) {
-    for (int y = 0; y < 720; ++y) {
-        for (int x = 0; x < 960; ++x) {
-            const unsigned char* shown = &image.rgb[(static_cast<size_t>(y) * 960 + x) * 3];
-            const unsigned char* expected = reinterpret_cast<const unsigned char*>(&frame[((239 - y / 3) * 320 + x / 3) * 3]);
-            if (std::memcmp(shown, expected, 3) != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
+    std::string shown;
+    return frameFromWindow(image.rgb, 3, &shown) && shown == frame;
 }
 
 }  // namespace

@@ -608,13 +608,16 @@ std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, con
     return pixels;
 }
 
-bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame) {
+bool frameRowsFromPicture(const std::vector<unsigned char>& pixels, int scale, std::string* rows) {
     const int width = 320 * scale;
-    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(240 * scale) * 3) {
+    const size_t pictureLine = static_cast<size_t>(width) * 3;
+    const int pictureRows = static_cast<int>(pixels.size() / pictureLine);
+    if (pictureRows == 0 || pixels.size() % pictureLine != 0 || pictureRows % scale != 0) {
         return false;
     }
-    frame->assign(230400, '\0');
-    for (int row = 0; row < 240; ++row) {
+    const int frameRows = pictureRows / scale;
+    rows->assign(static_cast<size_t>(frameRows) * 960, '\0');
+    for (int row = 0; row < frameRows; ++row) {
         for (int column = 0; column < 320; ++column) {
             const unsigned char* corner = &pixels[(static_cast<size_t>(row * scale) * width + column * scale) * 3];
             for (int dy = 0; dy < scale; ++dy) {
@@ -626,10 +629,15 @@ bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::s
                 }
             }
             // The program stores the bottom row first.
-            std::memcpy(&(*frame)[(static_cast<size_t>(239 - row) * 320 + column) * 3], corner, 3);
+            std::memcpy(&(*rows)[(static_cast<size_t>(frameRows - 1 - row) * 320 + column) * 3], corner, 3);
         }
     }
     return true;
+}
+
+bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame) {
+    return pixels.size() == static_cast<size_t>(320 * scale) * static_cast<size_t>(240 * scale) * 3 &&
+           frameRowsFromPicture(pixels, scale, frame);
 }
 
 std::unordered_set<std::string> captureFrames(int pointerX, int pointerY, const std::vector<std::string>& keys,

@@ -155,9 +155,12 @@ std::vector<unsigned char> readScreen(Display* display, const Geometry& area);
 // RGB bytes of that part of the screen, rows top first.
 std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, const Geometry& area);
 // The same of a window's own contents (rootless Xwayland has no root picture to read).
+bool frameRowsFromPicture(const std::vector<unsigned char>& pixels, int scale, std::string* rows);
+// The frame rows (320 pixels each, bottom row first, as the program stores them) that a picture
+// 320 x scale pixels wide shows, if it is a whole number of zoomed rows, at least one, and every
+// scale x scale block of it is one colour.
 bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame);
-// The 320x240 frame buffer a window picture shows (rows bottom first, as the program stores
-// them), if every scale x scale block of the picture is one colour.
+// The same for a picture of the whole 320x240 frame buffer.
 
 ::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
                                       const std::unordered_set<std::string>& frames);
