@@ -13,10 +13,10 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/scenario/capture_run.h"
 
 namespace {
 
@@ -25,11 +25,6 @@ struct Answer {
     std::string out;
     std::string err;
 };
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs tarnive with the arguments and a private HOME, DISPLAY set to `display` or unset when empty;
 // the status is -1 when it did not exit by itself.
@@ -70,7 +65,7 @@ Answer runTarnive(const std::vector<std::string>& arguments, const std::string& 
         }
         usleep(10000);
     }
-    Answer answer{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readAll(outPath), readAll(errPath)};
+    Answer answer{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     rmdir(folder);

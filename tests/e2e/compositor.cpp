@@ -1,4 +1,5 @@
 #include "tests/e2e/compositor.h"
+#include "tests/scenario/capture_run.h"
 
 #include <X11/extensions/XTest.h>
 #include <glob.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,13 +26,6 @@ const int outsideX = 2300;
 const int outsideY = 1300;
 // sway and cage refuse to run as root: they run as nobody.
 const uid_t unprivileged = 65534;
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The display number that follows `marker` in the text, as ":N", or empty.
 std::string displayAfter(const std::string& text, const std::string& marker) {
@@ -58,33 +53,6 @@ bool writeFile(const std::string& path, const std::string& text) {
     std::ofstream file(path);
     file << text;
     return bool(file);
-}
-
-bool hasWindowManager(Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
-                                          XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                          AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-                       type != None;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
-}
-
-// Weston's desktop at the bottom-left of its output, as the seat's screen shows it: lit once the
-// shell has drawn its background.
-bool westonDesktopLit(Display* seat) {
-    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
-        if (byte != 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool wlroots(const std::string& name) { return name == "sway" || name == "cage"; }
@@ -135,6 +103,15 @@ const char* announceSession =
 
 }  // namespace
 
+bool westonDesktopLit(Display* seat) {
+    for (unsigned char byte : readScreen(seat, Geometry{10, 960, 200, 100})) {
+        if (byte != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name) {
     if (wlroots(name_) && getuid() != 0) {
         unavailable_ = name_ + " runs here in a mount and network namespace of its own, which needs root";
@@ -174,7 +151,10 @@ NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : n
             return xwayland_ != nullptr;
         },
         20000);
-    if (xwayland_ != nullptr && !waitUntil([&] { return hasWindowManager(xwayland_); }, 20000)) {
+    const auto managed = [&] {
+        return hasProperty(xwayland_, DefaultRootWindow(xwayland_), "_NET_SUPPORTING_WM_CHECK");
+    };
+    if (xwayland_ != nullptr && !waitUntil(managed, 20000)) {
         XCloseDisplay(xwayland_);
         xwayland_ = nullptr;
     }
@@ -208,21 +188,8 @@ NestedCompositor::~NestedCompositor() {
         close(hostDisplayReservation_);
     }
     if (!directory_.empty()) {
-        const std::string command = "rm -rf '" + directory_ + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "could not remove %s\n", directory_.c_str());
-        }
+        removeFolder(directory_);
     }
-}
-
-std::vector<std::string> NestedCompositor::privateEnvironment(const std::string& root) const {
-    const std::string home = root + "/home";
-    return {"HOME=" + home,
-            "XDG_CONFIG_HOME=" + home + "/.config",
-            "XDG_DATA_HOME=" + home + "/.local/share",
-            "XDG_CACHE_HOME=" + home + "/.cache",
-            "XDG_STATE_HOME=" + home + "/.local/state",
-            "XDG_RUNTIME_DIR=" + root + "/run"};
 }
 
 bool NestedCompositor::linkOuterSocket() {
@@ -249,7 +216,9 @@ bool NestedCompositor::start(int idleSeconds) {
     makeFolder(runtime_, 0700, namespaced);
     makeFolder(root + "/home", 0755, namespaced);
     socket_ = "tarnive-" + std::to_string(getpid());
-    std::vector<std::string> environment = privateEnvironment(namespaced ? "/tmp" : root);
+    // Inside its namespace the session's folders are under /tmp.
+    const std::string seen = namespaced ? "/tmp" : root;
+    std::vector<std::string> environment = privateHomeEnvironment(seen + "/home", seen + "/run");
     const std::string outerName = outer_->name();
     if (name_ == "weston") {
         const std::string log = runtime_ + "/weston.log";
@@ -260,7 +229,7 @@ bool NestedCompositor::start(int idleSeconds) {
             outerName, environment));
         // Weston picks the Xwayland display itself and says which in its log; its shell's own
         // clients come up first (a window mapped before them may lose the keyboard).
-        waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(log), "listening on display :")).empty(); },
+        waitUntil([&] { return !(xwaylandName_ = displayAfter(readFile(log), "listening on display :")).empty(); },
                   20000);
         return !xwaylandName_.empty() && waitUntil([&] { return westonDesktopLit(outer_->display()); }, 20000);
     }
@@ -302,7 +271,8 @@ bool NestedCompositor::start(int idleSeconds) {
         std::string binary = "/usr/bin/kwin_wayland";
         if (getuid() == 0) {
             binary = directory_ + "/kwin_wayland";
-            if (std::system(("cp /usr/bin/kwin_wayland '" + binary + "'").c_str()) != 0) {
+            std::error_code error;
+            if (!std::filesystem::copy_file("/usr/bin/kwin_wayland", binary, error)) {
                 return false;
             }
         }
@@ -313,7 +283,7 @@ bool NestedCompositor::start(int idleSeconds) {
              "--no-lockscreen", "sh -c 'echo $DISPLAY > " + announced + ".tmp && mv " + announced + ".tmp " +
                                     announced + "'"},
             outerName, environment));
-        waitUntil([&] { return !(xwaylandName_ = displayAfter(fileText(announced), ":")).empty(); }, 20000);
+        waitUntil([&] { return !(xwaylandName_ = displayAfter(readFile(announced), ":")).empty(); }, 20000);
         return !xwaylandName_.empty();
     }
     // The session's own script, at /tmp/start.sh inside its namespace.
@@ -341,7 +311,7 @@ bool NestedCompositor::start(int idleSeconds) {
                                    namespacedCommand(tmp_, "/bin/sh /tmp/start.sh")},
                                   outerName, environment));
     std::string announced;
-    waitUntil([&] { return !(announced = fileText(tmp_ + "/session")).empty(); }, 20000);
+    waitUntil([&] { return !(announced = readFile(tmp_ + "/session")).empty(); }, 20000);
     std::istringstream words(announced);
     std::string insideName;
     words >> insideName >> socket_;
@@ -378,7 +348,7 @@ bool NestedCompositor::start(int idleSeconds) {
 std::string NestedCompositor::log() const {
     std::string text = compositor_ != nullptr ? compositor_->errorOutput() : std::string();
     if (name_ == "weston") {
-        text += fileText(runtime_ + "/weston.log");
+        text += readFile(runtime_ + "/weston.log");
     }
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
 }
@@ -423,9 +393,8 @@ bool NestedCompositor::enterAt(int x, int y) {
 }
 
 void NestedCompositor::startTerminal() {
-    std::vector<std::string> environment = privateEnvironment(directory_ + "/terminal");
+    std::vector<std::string> environment = privateHomeEnvironment(directory_ + "/terminal/home", runtime_);
     makeFolder(directory_ + "/terminal", 0755, false);
-    environment.back() = "XDG_RUNTIME_DIR=" + runtime_;
     environment.push_back("WAYLAND_DISPLAY=" + socket_);
     terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "", environment));
 }

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Weston's desktop at the bottom-left of its output, as the seat's screen shows it: lit once the
+// shell has drawn its background, dark again once weston has faded the screen.
+bool westonDesktopLit(Display* seat);
+
 // The compositors tested: weston, mutter, kwin, sway, cage.
 class NestedCompositor {
 public:
@@ -47,7 +51,6 @@ private:
     bool linkOuterSocket();
     bool start(int idleSeconds);
     std::string waitForXwaylandName();
-    std::vector<std::string> privateEnvironment(const std::string& root) const;
     std::string name_;
     std::string unavailable_;
     std::unique_ptr<XServer> outer_;

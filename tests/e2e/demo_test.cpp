@@ -15,23 +15,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "tests/e2e/x_session.h"
+#include "tests/scenario/capture_run.h"
 
 namespace {
 
 std::string scratch(const std::string& name) {
     return "/tmp/tarnive-e2e-demo-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // What the capture tool's playback of a demo transferred: a digest of each frame (a long run has
@@ -69,29 +64,11 @@ struct Shot {
 // The frame rows a picture shows (bottom row first, as the program stores them) when each
 // scale x scale block is one colour: all 240 when the whole window was on the screen.
 bool framePart(const Shot& shot, std::string* rows, int* firstFrameRow) {
-    const int width = 320 * shot.scale;
-    const int pictureRows = static_cast<int>(shot.pixels.size() / (static_cast<size_t>(width) * 3));
-    if (shot.firstRow % shot.scale != 0 || pictureRows % shot.scale != 0 || pictureRows == 0) {
+    if (shot.firstRow % shot.scale != 0 || !frameRowsFromPicture(shot.pixels, shot.scale, rows)) {
         return false;
     }
-    const int frameRows = pictureRows / shot.scale;
-    rows->assign(static_cast<size_t>(frameRows) * 960, '\0');
-    for (int row = 0; row < frameRows; ++row) {
-        for (int column = 0; column < 320; ++column) {
-            const unsigned char* corner =
-                &shot.pixels[(static_cast<size_t>(row * shot.scale) * width + column * shot.scale) * 3];
-            for (int dy = 0; dy < shot.scale; ++dy) {
-                for (int dx = 0; dx < shot.scale; ++dx) {
-                    if (std::memcmp(corner + (static_cast<size_t>(dy) * width + dx) * 3, corner, 3) != 0) {
-                        return false;
-                    }
-                }
-            }
-            std::memcpy(&(*rows)[(static_cast<size_t>(frameRows - 1 - row) * 320 + column) * 3], corner, 3);
-        }
-    }
     // The window's top rows are the frame's last.
-    *firstFrameRow = 240 - shot.firstRow / shot.scale - frameRows;
+    *firstFrameRow = 240 - shot.firstRow / shot.scale - static_cast<int>(rows->size() / 960);
     return true;
 }
 
@@ -181,11 +158,9 @@ TEST(Demo, ARecordedRunPlaysBackFrameForFrame) {
     ASSERT_TRUE(shootAt(display, "after M", {300, 200, 320, 240}, 1, &shots));
     holdKey(display, "F3", 120);
     ASSERT_TRUE(shootAt(display, "after F3", {480, 180, 960, 720}, 3, &shots));
-    holdKey(display, "Escape", 200);
-    ASSERT_TRUE(tarnive->waitForExit(10000));
-    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *tarnive));
 
-    const std::string text = readAll(demo);
+    const std::string text = readFile(demo);
     EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\n", 0), 0u) << text.substr(0, 200);
     EXPECT_NE(text.find(" keys F1"), std::string::npos);
     EXPECT_NE(text.find(" keys M"), std::string::npos);
@@ -217,11 +192,9 @@ TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
     movePointer(display, 700, 300);
     sleepFor(120);
     shots.push_back(shoot(display, "the pointer at 700,300", {0, -140, 1600, 1200}, 5));
-    holdKey(display, "Escape", 200);
-    ASSERT_TRUE(tarnive->waitForExit(10000));
-    EXPECT_EQ(tarnive->exitStatus(), 0) << tarnive->errorOutput();
+    ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *tarnive));
 
-    EXPECT_NE(readAll(demo).find(" window 0,-140 1600x1200\n"), std::string::npos) << readAll(demo).substr(0, 400);
+    EXPECT_NE(readFile(demo).find(" window 0,-140 1600x1200\n"), std::string::npos) << readFile(demo).substr(0, 400);
     const Playback playback = playBack(demo);
     ASSERT_GT(playback.count, 0);
     for (const Shot& shot : shots) {
@@ -239,9 +212,9 @@ TEST(Demo, ARunWithAFailureRecordedByTheToolPlaysOnX) {
     const std::string command = std::string(TARNIVE_CAPTURE) + " --pointer 700,400 --key M@40 --fail GetCursorPos@81" +
                                 " --passes 600 --record " + demo + " --frames " + frames;
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_NE(readAll(demo).find("fail GetCursorPos@81\n"), std::string::npos);
+    ASSERT_NE(readFile(demo).find("fail GetCursorPos@81\n"), std::string::npos);
     std::unordered_set<std::string> played;
-    const std::string bytes = readAll(frames);
+    const std::string bytes = readFile(frames);
     for (size_t at = 0; at + 230400 <= bytes.size(); at += 230400) {
         played.insert(bytes.substr(at, 230400));
     }
@@ -281,7 +254,7 @@ TEST(Demo, TimedemoCountsThePlaybacksFrames) {
     const std::string out = scratch("timed.out");
     const std::string run = "DISPLAY=" + server.name() + " " + TARNIVE_BINARY + " --timedemo " + demo + " >" + out;
     ASSERT_EQ(std::system(run.c_str()), 0);
-    const std::string line = readAll(out);
+    const std::string line = readFile(out);
     int frames = 0;
     double seconds = 0.0;
     double rate = 0.0;
@@ -310,7 +283,7 @@ TEST(Demo, ADamagedFileIsRefusedBeforeAnythingRuns) {
     const std::string run = "DISPLAY=:0.99 " + std::string(TARNIVE_BINARY) + " --play " + demo + " 2>" + err;
     const int status = std::system(run.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_EQ(readAll(err), "tarnive: cannot read demo " + demo + ": line 4: no end line: the file is cut short\n");
+    EXPECT_EQ(readFile(err), "tarnive: cannot read demo " + demo + ": line 4: no end line: the file is cut short\n");
     unlink(err.c_str());
     unlink(demo.c_str());
 }
@@ -349,7 +322,7 @@ TEST(Demo, ARecordingKeepsItsPassesWhenTheDisplayIsLost) {
     server.kill();
     ASSERT_TRUE(tarnive->waitForExit(10000));
     EXPECT_EQ(tarnive->exitStatus(), 1);
-    const std::string text = readAll(demo);
+    const std::string text = readFile(demo);
     EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\npass 1", 0), 0u) << text.substr(0, 200);
     EXPECT_NE(text.find(" keys F1"), std::string::npos);
     EXPECT_EQ(text.find(" keys ESC"), std::string::npos) << "nobody ended the run";
@@ -389,7 +362,7 @@ TEST(Demo, ARecordingEndedByASignalKeepsItsPasses) {
         ASSERT_EQ(kill(tarnive->pid(), each.signalNumber), 0);
         ASSERT_TRUE(tarnive->waitForExit(10000));
         EXPECT_EQ(tarnive->exitStatus(), 128 + each.signalNumber) << tarnive->errorOutput();
-        const std::string text = readAll(demo);
+        const std::string text = readFile(demo);
         EXPECT_EQ(text.rfind("tarnive-demo 1\nscreen 1920x1080\npass 1", 0), 0u) << text.substr(0, 200);
         EXPECT_EQ(text.find(" keys ESC"), std::string::npos) << "nobody ended the run";
         EXPECT_EQ(text.find("fail ") != std::string::npos, each.errorBox) << text.substr(0, 400);
@@ -421,12 +394,12 @@ TEST(Demo, ARunWithErrorBoxesPlaysBackWithTheSameBoxes) {
     EXPECT_EQ(tarnive->exitStatus(), 0);
     const std::string boxes = tarnive->errorOutput();
     EXPECT_EQ(boxes, "ERROR: Can't Find A Suitable PixelFormat.\nSHUTDOWN ERROR: Could Not Unregister Class.\n");
-    EXPECT_NE(readAll(demo).find("fail ChoosePixelFormat@1\n"), std::string::npos) << readAll(demo);
+    EXPECT_NE(readFile(demo).find("fail ChoosePixelFormat@1\n"), std::string::npos) << readFile(demo);
 
     const std::string out = scratch("boxes.out");
     const std::string command = std::string(TARNIVE_CAPTURE) + " --play " + demo + " >" + out;
     EXPECT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(readAll(out), boxes);
+    EXPECT_EQ(readFile(out), boxes);
     unlink(out.c_str());
     unlink(demo.c_str());
 }

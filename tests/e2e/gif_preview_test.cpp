@@ -3,12 +3,11 @@
 
 #include <unistd.h>
 
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "tests/e2e/x_session.h"
+#include "tests/scenario/capture_run.h"
 #include "tests/scenario/gif_reading.h"
 
 namespace {
@@ -21,16 +20,8 @@ std::string temporaryPath(const char* name) {
 
 // The frame's pixels against the 3x zoom of the bottom-first frame buffer.
 bool showsZoomedFrame(const GifFrame& image, const std::string& frame) {
-    for (int y = 0; y < 720; ++y) {
-        for (int x = 0; x < 960; ++x) {
-            const unsigned char* shown = &image.rgb[(static_cast<size_t>(y) * 960 + x) * 3];
-            const unsigned char* expected = reinterpret_cast<const unsigned char*>(&frame[((239 - y / 3) * 320 + x / 3) * 3]);
-            if (std::memcmp(shown, expected, 3) != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
+    std::string shown;
+    return frameFromWindow(image.rgb, 3, &shown) && shown == frame;
 }
 
 }  // namespace
@@ -46,15 +37,12 @@ TEST(AnimatedPreview, EveryPresentedFrameAtTheDisplayScaleLooping) {
         ASSERT_TRUE(capture.waitForExit(30000));
         ASSERT_EQ(capture.exitStatus(), 0) << capture.errorOutput();
     }
-    std::ifstream framesFile(framesPath, std::ios::binary);
-    std::string frames((std::istreambuf_iterator<char>(framesFile)), std::istreambuf_iterator<char>());
+    const std::string frames = readFile(framesPath);
     ASSERT_EQ(frames.size(), 5u * 230400u);
 
     GifPicture gif;
     std::string error;
-    std::ifstream gifFile(gifPath, std::ios::binary);
-    const std::string gifBytes((std::istreambuf_iterator<char>(gifFile)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(decodeGif(gifBytes, &gif, &error)) << error;
+    ASSERT_TRUE(decodeGif(readFile(gifPath), &gif, &error)) << error;
     EXPECT_EQ(gif.width, 960);
     EXPECT_EQ(gif.height, 720);
     ASSERT_EQ(gif.frames.size(), 5u);

@@ -34,9 +34,7 @@ TEST(Pacing, AboutSixtyFramesASecondAtTheFirstWindowAndAtScaleOne) {
     EXPECT_LE(first, 66.0);
     EXPECT_GE(scaleOne, 40.0);
     EXPECT_LE(scaleOne, 66.0);
-    holdKey(server.display(), "Escape", 100);
-    ASSERT_TRUE(demo->waitForExit(10000));
-    EXPECT_EQ(demo->exitStatus(), 0);
+    endDemoWithEscape(server.display(), *demo);
 }
 
 TEST(Pacing, VblankModeZeroRunsUnpaced) {
@@ -49,7 +47,5 @@ TEST(Pacing, VblankModeZeroRunsUnpaced) {
     std::printf("unpaced: %.1f frames a second at scale 1\n", rate);
     // Well above any refresh the pacing would have kept it to.
     EXPECT_GE(rate, 100.0);
-    holdKey(server.display(), "Escape", 100);
-    ASSERT_TRUE(demo->waitForExit(10000));
-    EXPECT_EQ(demo->exitStatus(), 0);
+    endDemoWithEscape(server.display(), *demo);
 }

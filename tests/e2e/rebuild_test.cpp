@@ -84,11 +84,7 @@ int rebuild(Display* display, int count) {
     pressKey(display, "F1", true);
     waitUntil(
         [&] {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                mapped += event.type == MapNotify ? 1 : 0;
-            }
+            mapped += mappedSince(display);
             return mapped >= count;
         },
         60000);
@@ -139,7 +135,5 @@ TEST(DemoRebuilds, TwoHundredInARowLeaveNothingGrowing) {
     EXPECT_TRUE(demo->running());
     EXPECT_EQ(demo->errorOutput(), "") << "no message box came";
 
-    holdKey(display, "Escape", 300);
-    ASSERT_TRUE(demo->waitForExit(10000));
-    EXPECT_EQ(demo->exitStatus(), 0);
+    endDemoWithEscape(display, *demo);
 }

@@ -20,10 +20,9 @@ int occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-void endWithEscape(Display* display, Program& demo) {
-    holdKey(display, "Escape", 300);
-    ASSERT_TRUE(demo.waitForExit(10000));
-    EXPECT_EQ(demo.exitStatus(), 0);
+// Ends the demo as endDemoWithEscape does, and it said nothing.
+void endSilentlyWithEscape(Display* display, Program& demo) {
+    ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, demo));
     EXPECT_EQ(demo.errorOutput(), "");
 }
 
@@ -61,7 +60,7 @@ TEST(DemoSessionInhibitor, IsHeldWhileTheWindowLivesThroughARebuildAndHandedBack
     EXPECT_EQ(occurrences(saver.errorOutput(), handedBack), 0) << "the rebuild keeps it:\n" << saver.errorOutput();
     EXPECT_EQ(occurrences(saver.errorOutput(), inhibited), 1) << "taken once:\n" << saver.errorOutput();
 
-    endWithEscape(display, *demo);
+    endSilentlyWithEscape(display, *demo);
     // Handed back by the call (with its cookie), not only dropped with the connection.
     EXPECT_TRUE(waitUntil([&] { return occurrences(saver.errorOutput(), handedBack) == 1; }, 5000))
         << saver.errorOutput();
@@ -84,6 +83,6 @@ TEST(DemoSessionInhibitor, WithoutABusOrWithoutTheServiceTheDemoRunsAndSaysNothi
         ASSERT_NE(display, nullptr);
         std::unique_ptr<Program> demo(startDemo(server, {entry.environment}));
         EXPECT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{480, 180, 960, 720}, 10000)) << entry.what;
-        endWithEscape(display, *demo);
+        endSilentlyWithEscape(display, *demo);
     }
 }

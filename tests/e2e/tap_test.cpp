@@ -34,17 +34,6 @@ void tapAtOnce(Display* display, const Tap& tap) {
     XSync(display, False);
 }
 
-// The windows mapped on the screen since the last call.
-int mappedSince(Display* display) {
-    int mapped = 0;
-    while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        mapped += event.type == MapNotify ? 1 : 0;
-    }
-    return mapped;
-}
-
 class InstantTap : public ::testing::TestWithParam<Tap> {};
 
 }  // namespace

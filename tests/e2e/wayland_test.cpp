@@ -67,7 +67,7 @@ bool holdUntil(const std::function<void(bool)>& press, const std::function<bool(
     return false;
 }
 
-void endWithEscape(Display* seat, Program& demo) {
+void holdEscapeUntilEnded(Display* seat, Program& demo) {
     ASSERT_TRUE(holdUntil([&](bool down) { pressKey(seat, "Escape", down); }, [&] { return !demo.running(); }));
     EXPECT_EQ(demo.exitStatus(), 0);
 }
@@ -198,7 +198,7 @@ TEST_P(DemoOnWayland, ShowsTheFrameForThePointerRelativeToItsRealPlaceBeforeAndA
     ASSERT_TRUE(pointTo(session, moved.x + dx, moved.y + dy));
     EXPECT_TRUE(waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, moved, frames); }, 3000))
         << "after M the picture follows the pointer relative to where the window really is, " << describe(moved);
-    endWithEscape(session.seat(), *demo);
+    holdEscapeUntilEnded(session.seat(), *demo);
     EXPECT_EQ(demo->errorOutput(), "");
 }
 
@@ -241,7 +241,7 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
         EXPECT_TRUE(waitUntil([&] { return focusedWindow(session.xwayland()) == last; }, 5000))
             << key << ": the new window has the focus";
     }
-    endWithEscape(session.seat(), *demo);
+    holdEscapeUntilEnded(session.seat(), *demo);
 }
 
 TEST_P(DemoOnWayland, MHeldWhileANativeWindowTakesTheFocusIsLetGoAndEscapeWaitsForTheFocus) {
@@ -285,7 +285,7 @@ TEST_P(DemoOnWayland, MHeldWhileANativeWindowTakesTheFocusIsLetGoAndEscapeWaitsF
                 (pointTo(session, settled.x + dx, settled.y + dy) &&
                  waitUntil([&] { return windowShowsOneOf(session.xwayland(), window, settled, frames); }, 3000)))
         << "the picture follows the pointer relative to the window " << describe(settled);
-    endWithEscape(session.seat(), *demo);
+    holdEscapeUntilEnded(session.seat(), *demo);
 }
 
 TEST_P(DemoOnWayland, AKilledCompositorEndsItWithOneLineAndStatusOne) {
@@ -327,14 +327,7 @@ TEST(DemoOnWeston, TheXServersScreenSaverSuspensionDoesNotReachTheCompositor) {
     ASSERT_TRUE(waitUntil([&] { return demoWindow(session.xwayland()) != 0; }, 20000)) << demo->errorOutput();
     // Weston's desktop at the bottom-left of its output: lit, then faded to black after two
     // seconds without input, while the demo runs and refuses the X screen saver.
-    const auto lit = [&] {
-        for (unsigned char byte : readScreen(session.seat(), Geometry{10, 960, 200, 100})) {
-            if (byte != 0) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto lit = [&] { return westonDesktopLit(session.seat()); };
     // Input (the pointer entering) wakes it.
     movePointer(session.seat(), 1900, 1060);
     ASSERT_TRUE(waitUntil(lit, 1500)) << "the desktop is shown";

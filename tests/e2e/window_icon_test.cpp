@@ -102,7 +102,5 @@ TEST(DemoWindowIcon, IsTheInstalledIconAt16And32And48PixelsOnEveryWindow) {
     ASSERT_NE(rebuilt, 0u);
     EXPECT_TRUE(carriesTheInstalledIcons(display, rebuilt));
 
-    holdKey(display, "Escape", 300);
-    ASSERT_TRUE(demo->waitForExit(10000));
-    EXPECT_EQ(demo->exitStatus(), 0);
+    endDemoWithEscape(display, *demo);
 }

@@ -123,9 +123,7 @@ TEST_P(DemoUnderWindowManager, PlacesShowsAndKeepsTheWindowAndEscapeEndsIt) {
     EXPECT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{300, 200, 320, 240}, 5000)) << "M moves it";
 
     movePointer(display, 1400, 900);
-    holdKey(display, "Escape", 300);
-    ASSERT_TRUE(demo->waitForExit(10000));
-    EXPECT_EQ(demo->exitStatus(), 0);
+    ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *demo));
     EXPECT_EQ(demo->errorOutput(), "");
 }
 

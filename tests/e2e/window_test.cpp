@@ -47,12 +47,6 @@ bool pointerInvisible(Display* display) {
     return invisible;
 }
 
-void endWithEscape(Display* display, Program& demo) {
-    holdKey(display, "Escape", 300);
-    ASSERT_TRUE(demo.waitForExit(10000));
-    EXPECT_EQ(demo.exitStatus(), 0);
-}
-
 }  // namespace
 
 TEST(DemoWindow, OpensCentredUndecoratedFocusedAndShowsTheCapturedFrames) {
@@ -89,7 +83,7 @@ TEST(DemoWindow, OpensCentredUndecoratedFocusedAndShowsTheCapturedFrames) {
         EXPECT_TRUE(showsOneOf(display, centredAtScale3, 3, frames)) << "read " << read;
         sleepFor(37);
     }
-    endWithEscape(display, *demo);
+    endDemoWithEscape(display, *demo);
 }
 
 TEST(DemoWindow, MovingThePointerMovesTheTitleLabel) {
@@ -108,7 +102,7 @@ TEST(DemoWindow, MovingThePointerMovesTheTitleLabel) {
     movePointer(display, 1200, 700);
     EXPECT_TRUE(waitUntil([&] { return bool(showsOneOf(display, centredAtScale3, 3, framesAtSecond)); }, 3000));
     EXPECT_FALSE(showsOneOf(display, centredAtScale3, 3, framesAtFirst));
-    endWithEscape(display, *demo);
+    endDemoWithEscape(display, *demo);
 }
 
 TEST(DemoWindow, F1RebuildsAtScaleOneAndF5AtScaleFive) {
@@ -128,7 +122,7 @@ TEST(DemoWindow, F1RebuildsAtScaleOneAndF5AtScaleFive) {
 
     holdKey(display, "F5", 300);
     EXPECT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{160, -60, 1600, 1200}, 5000));
-    endWithEscape(display, *demo);
+    endDemoWithEscape(display, *demo);
 }
 
 TEST(DemoWindow, MMovesTheWindowToThePointerAndShowsThePointer) {
@@ -148,5 +142,5 @@ TEST(DemoWindow, MMovesTheWindowToThePointerAndShowsThePointer) {
     EXPECT_TRUE(waitUntil([&] { return !pointerInvisible(display); }, 2000)) << "visible over the window after M";
     EXPECT_EQ(rootGeometry(display, findWindowNamed(display, "Tarnive")), (Geometry{300, 200, 960, 720}))
         << "the window stays where M left it";
-    endWithEscape(display, *demo);
+    endDemoWithEscape(display, *demo);
 }

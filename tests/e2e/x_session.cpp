@@ -82,22 +82,6 @@ std::string readLine(int fd) {
     }
 }
 
-bool hasProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, name, False);
-    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
-                                          &items, &after, &data) == Success &&
-                       type != None;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
-}
-
 Window searchTree(Display* display, Window window, const char* name) {
     char* windowName = nullptr;
     XWindowAttributes attributes;
@@ -190,6 +174,22 @@ int shiftOf(unsigned long mask) {
 
 }  // namespace
 
+bool hasProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    const bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
 std::string makePrivateHome() {
     char pattern[] = "/tmp/tarnive-home-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -206,12 +206,16 @@ std::string makePrivateHome() {
 }
 
 std::vector<std::string> privateHomeEnvironment(const std::string& home) {
+    return privateHomeEnvironment(home, home + "/runtime");
+}
+
+std::vector<std::string> privateHomeEnvironment(const std::string& home, const std::string& runtime) {
     return {"HOME=" + home,
             "XDG_CONFIG_HOME=" + home + "/.config",
             "XDG_DATA_HOME=" + home + "/.local/share",
             "XDG_STATE_HOME=" + home + "/.local/state",
             "XDG_CACHE_HOME=" + home + "/.cache",
-            "XDG_RUNTIME_DIR=" + home + "/runtime"};
+            "XDG_RUNTIME_DIR=" + runtime};
 }
 
 void removeFolder(const std::string& path) {
@@ -444,6 +448,12 @@ Program* startDemoOn(const std::string& displayName, const std::vector<std::stri
     return new Program(TARNIVE_BINARY, {}, displayName, environment);
 }
 
+void endDemoWithEscape(Display* display, Program& demo) {
+    holdKey(display, "Escape", 300);
+    ASSERT_TRUE(demo.waitForExit(10000));
+    EXPECT_EQ(demo.exitStatus(), 0) << demo.errorOutput();
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     while (!condition()) {
@@ -535,6 +545,16 @@ Window waitForSteadyWindowAt(Display* display, const char* name, const Geometry&
     return found ? steady : 0;
 }
 
+int mappedSince(Display* display) {
+    int mapped = 0;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        mapped += event.type == MapNotify ? 1 : 0;
+    }
+    return mapped;
+}
+
 Window focusedWindow(Display* display) {
     Window focus = 0;
     int revert = 0;
@@ -588,13 +608,16 @@ std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, con
     return pixels;
 }
 
-bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame) {
+bool frameRowsFromPicture(const std::vector<unsigned char>& pixels, int scale, std::string* rows) {
     const int width = 320 * scale;
-    if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(240 * scale) * 3) {
+    const size_t pictureLine = static_cast<size_t>(width) * 3;
+    const int pictureRows = static_cast<int>(pixels.size() / pictureLine);
+    if (pictureRows == 0 || pixels.size() % pictureLine != 0 || pictureRows % scale != 0) {
         return false;
     }
-    frame->assign(230400, '\0');
-    for (int row = 0; row < 240; ++row) {
+    const int frameRows = pictureRows / scale;
+    rows->assign(static_cast<size_t>(frameRows) * 960, '\0');
+    for (int row = 0; row < frameRows; ++row) {
         for (int column = 0; column < 320; ++column) {
             const unsigned char* corner = &pixels[(static_cast<size_t>(row * scale) * width + column * scale) * 3];
             for (int dy = 0; dy < scale; ++dy) {
@@ -606,10 +629,15 @@ bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::s
                 }
             }
             // The program stores the bottom row first.
-            std::memcpy(&(*frame)[(static_cast<size_t>(239 - row) * 320 + column) * 3], corner, 3);
+            std::memcpy(&(*rows)[(static_cast<size_t>(frameRows - 1 - row) * 320 + column) * 3], corner, 3);
         }
     }
     return true;
+}
+
+bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame) {
+    return pixels.size() == static_cast<size_t>(320 * scale) * static_cast<size_t>(240 * scale) * 3 &&
+           frameRowsFromPicture(pixels, scale, frame);
 }
 
 std::unordered_set<std::string> captureFrames(int pointerX, int pointerY, const std::vector<std::string>& keys,

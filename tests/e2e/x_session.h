@@ -24,6 +24,8 @@ std::string makePrivateHome();
 // HOME=..., XDG_CONFIG_HOME=..., XDG_DATA_HOME=..., XDG_CACHE_HOME=..., XDG_STATE_HOME=... and
 // XDG_RUNTIME_DIR=... for a folder from makePrivateHome.
 std::vector<std::string> privateHomeEnvironment(const std::string& home);
+// The same with the runtime folder somewhere else (XDG_RUNTIME_DIR is the last entry).
+std::vector<std::string> privateHomeEnvironment(const std::string& home, const std::string& runtime);
 void removeFolder(const std::string& path);
 
 class MessageBus;
@@ -101,6 +103,9 @@ private:
     std::string errorPath_;
 };
 
+void endDemoWithEscape(Display* display, Program& demo);
+// Escape held as a person holds it: the demo ends within 10 s, with status 0.
+
 Program* startDemo(const XServer& server, const std::vector<std::string>& environment = {});
 // The real program on that server.
 Program* startDemoOn(const std::string& displayName, const std::vector<std::string>& environment = {});
@@ -127,6 +132,9 @@ struct Geometry {
         return x == other.x && y == other.y && width == other.width && height == other.height;
     }
 };
+bool hasProperty(Display* display, Window window, const char* name);
+// Whether the window carries that property (the root's _NET_SUPPORTING_WM_CHECK: a window
+// manager manages the screen).
 Window findWindowNamed(Display* display, const char* name);
 // A viewable window with that WM_NAME anywhere in the tree, or 0.
 Geometry rootGeometry(Display* display, Window window);
@@ -135,6 +143,9 @@ bool waitForWindowAt(Display* display, const char* name, const Geometry& expecte
 Window waitForSteadyWindowAt(Display* display, const char* name, const Geometry& expected, int timeoutMilliseconds);
 // The window found there once it has stayed the same window for half a second, or 0: the demo
 // rebuilds on every pass that finds an F key down, so a tap may rebuild it more than once.
+int mappedSince(Display* display);
+// The windows mapped since the last call, from the MapNotify events queued on the connection (the
+// caller selects SubstructureNotifyMask on the root); every queued event is taken.
 Window focusedWindow(Display* display);
 Window openOtherWindow(Display* display, int x, int y, int width, int height);
 // A window of the test's own, mapped and given the input focus.
@@ -144,9 +155,12 @@ std::vector<unsigned char> readScreen(Display* display, const Geometry& area);
 // RGB bytes of that part of the screen, rows top first.
 std::vector<unsigned char> readDrawable(Display* display, Drawable drawable, const Geometry& area);
 // The same of a window's own contents (rootless Xwayland has no root picture to read).
+bool frameRowsFromPicture(const std::vector<unsigned char>& pixels, int scale, std::string* rows);
+// The frame rows (320 pixels each, bottom row first, as the program stores them) that a picture
+// 320 x scale pixels wide shows, if it is a whole number of zoomed rows, at least one, and every
+// scale x scale block of it is one colour.
 bool frameFromWindow(const std::vector<unsigned char>& pixels, int scale, std::string* frame);
-// The 320x240 frame buffer a window picture shows (rows bottom first, as the program stores
-// them), if every scale x scale block of the picture is one colour.
+// The same for a picture of the whole 320x240 frame buffer.
 
 ::testing::AssertionResult showsOneOf(Display* display, const Geometry& area, int scale,
                                       const std::unordered_set<std::string>& frames);

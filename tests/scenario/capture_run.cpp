@@ -2,23 +2,9 @@
 
 #include <png.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-
-#include <gtest/gtest.h>
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string scratchPath(const std::string& name) {
-    return std::string(::testing::TempDir()) + "tarnive-capture-test-" + std::to_string(getpid()) + "-" + name;
-}
 
 ToolRun capture(const std::string& arguments, const std::string& shellPrefix) {
     const std::string out = scratchPath("stdout");

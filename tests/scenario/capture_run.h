@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenario/scratch_files.h"
+
 struct ToolRun {
     int status;
     std::string out;
@@ -13,9 +15,6 @@ struct ToolRun {
 
 ToolRun capture(const std::string& arguments, const std::string& shellPrefix = "");
 // Runs the tool through the shell with these arguments; the prefix goes before it (e.g. a ulimit).
-std::string readFile(const std::string& path);
-std::string scratchPath(const std::string& name);
-// A name in the test's temporary folder, unique to this process.
 
 struct Picture {
     uint32_t width = 0;

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 #include <gif_lib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/scenario/gif_reading.h"
 #include "tests/scenario/pipe_reading.h"
+#include "tests/scenario/scratch_files.h"
 #include "tools/gif_writer.h"
 #include "tools/output_file.h"
 
@@ -41,15 +39,6 @@ std::vector<unsigned char> pattern(int frame, Size size) {
         }
     }
     return rgb;
-}
-
-std::string folderPath() {
-    return std::string(::testing::TempDir()) + "tarnive-gif-writer-test-" + std::to_string(getpid());
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Writes the frames as the capture tool does; false when the output failed (its report then on
@@ -95,13 +84,13 @@ TEST(GifWriter, TheScreenIsTheLargestFrameAndEachFrameIsWholeAndCentred) {
         // The most a GIF's sizes and places hold.
         {{{1, 1}, {65535, 1}, {2, 1}}, {65535, 1}, {{32767, 0}, {0, 0}, {32766, 0}}},
     };
-    const std::string folder = folderPath();
+    const std::string folder = scratchPath("gif-writer");
     std::filesystem::create_directories(folder);
     for (const auto& entry : cases) {
         const std::string path = folder + "/animation.gif";
         const std::string label = std::to_string(entry.screen.width) + "x" + std::to_string(entry.screen.height);
         ASSERT_TRUE(writeGif(path, entry.sizes)) << label;
-        const std::string file = readAll(path);
+        const std::string file = readFile(path);
         GifPicture picture;
         std::string error;
         ASSERT_TRUE(decodeGif(file, &picture, &error)) << label << ": " << error;
@@ -128,7 +117,7 @@ TEST(GifWriter, TheScreenIsTheLargestFrameAndEachFrameIsWholeAndCentred) {
 }
 
 TEST(GifWriter, AFrameLargerThanAGifHoldsFailsTheOutputAndLeavesNoFile) {
-    const std::string folder = folderPath();
+    const std::string folder = scratchPath("gif-writer");
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/animation.gif";
     for (const std::vector<Size>& sizes : {std::vector<Size>{{2, 2}, {65536, 1}}, std::vector<Size>{{1, 65536}}}) {
