@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -374,6 +375,27 @@ TEST(Demo, ARecordingEndedByASignalKeepsItsPasses) {
             EXPECT_NE(entry.path().filename().string().rfind(name, 0), 0u) << "left behind: " << entry.path();
         }
     }
+}
+
+// A signal while the demo is being written at the end of the run (here into a pipe nobody reads
+// yet) still ends the process as the signal says, not with the run's own status.
+TEST(Demo, ASignalDuringTheLastWriteEndsTheProcessAsItSays) {
+    const std::string pipe = scratch("unread.demo");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    std::unique_ptr<Program> tarnive(new Program(TARNIVE_BINARY, demoOption("--record", pipe), server.name()));
+    ASSERT_TRUE(waitForWindowAt(display, "Tarnive", {480, 180, 960, 720}, 10000)) << tarnive->errorOutput();
+    holdKey(display, "Escape", 200);
+    // The run is over and the write waits for a reader.
+    ASSERT_TRUE(waitUntil([&] { return findWindowNamed(display, "Tarnive") == 0; }, 5000));
+    sleepFor(200);
+    ASSERT_TRUE(tarnive->running()) << tarnive->errorOutput();
+    ASSERT_EQ(kill(tarnive->pid(), SIGTERM), 0);
+    ASSERT_TRUE(tarnive->waitForExit(10000));
+    EXPECT_EQ(tarnive->exitStatus(), 128 + SIGTERM) << tarnive->errorOutput();
+    unlink(pipe.c_str());
 }
 
 // Without GLX no pixel format is found: the error boxes of that run, recorded on X, come again
