@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -421,6 +422,21 @@ bool NestedCompositor::startTerminalAndWaitUntilShown() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         startTerminal();
         if (waitUntil([&] { return sample() != before || !terminal_->running(); }, 20000) && sample() != before) {
+            // Its first picture may come before the compositor has finished mapping it and given
+            // it the focus: a window started now could have the focus taken from it. So wait,
+            // for at most 3 s, until the screen has not changed for half a second.
+            std::vector<unsigned char> last = sample();
+            auto since = std::chrono::steady_clock::now();
+            waitUntil(
+                [&] {
+                    std::vector<unsigned char> now = sample();
+                    if (now != last) {
+                        last.swap(now);
+                        since = std::chrono::steady_clock::now();
+                    }
+                    return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
+                },
+                3000);
             return true;
         }
         std::fprintf(stderr, "weston-terminal (try %d) %s: %s\n", attempt + 1,
