@@ -7,14 +7,14 @@
 #include <string>
 
 #include "platform/common/demo_file.h"
+#include "platform/common/demo_playback.h"
 #include "platform/common/demo_recording.h"
-#include "platform/common/window_rect.h"
+#include "platform/common/output_file.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 #include "tools/capture_options.h"
 #include "tools/gif_writer.h"
 #include "tools/icon_writer.h"
-#include "tools/output_file.h"
 
 namespace {
 
@@ -34,43 +34,19 @@ void scriptRun(const CaptureOptions& options) {
     sim::setTrace(options.trace ? stderr : nullptr);
 }
 
-// Hands a demo's input to the simulated desktop: its screen, each run's pointer, keys and window
-// place, its failures; Escape is held after its last pass, so a run that goes otherwise than
-// recorded still ends.
-void scriptDemo(const demo_file::Demo& demo, bool trace) {
-    sim::setScreen(demo.screenWidth, demo.screenHeight);
-    for (const demo_file::PassRun& run : demo.runs) {
-        const int x = run.pointerKnown ? run.pointerX : demo.screenWidth / 2;
-        const int y = run.pointerKnown ? run.pointerY : demo.screenHeight / 2;
-        sim::setPointer(x, y, run.firstPass);
-        for (int virtualKey : run.keysDown) {
-            sim::holdKey(virtualKey, run.firstPass, run.lastPass);
-        }
-        if (run.placed) {
-            sim::placeWindow(run.firstPass, run.lastPass,
-                             window_rect::at(run.windowLeft, run.windowTop, run.windowWidth, run.windowHeight));
-        }
-    }
-    for (const demo_file::Failure& failure : demo.failures) {
-        sim::failCall(failure.operation.c_str(), failure.nthCall);
-    }
-    sim::holdKey(VK_ESCAPE, demo.passes + 1, INT_MAX);
-    sim::setTrace(trace ? stderr : nullptr);
-}
-
-// The input of --play, or of the command line.
+// The input of --play (the demo answers the program, as `tarnive --play` does), or of the
+// command line.
 bool scriptInput(const CaptureOptions& options) {
     if (options.playPath == nullptr) {
         scriptRun(options);
         return true;
     }
     demo_file::Demo demo;
-    std::string reason;
-    if (!demo_file::readFile(options.playPath, &demo, &reason)) {
-        std::fprintf(stderr, "tarnive-capture: cannot read demo %s: %s\n", options.playPath, reason.c_str());
+    if (!demo_playback::load(options.playPath, "tarnive-capture", &demo)) {
         return false;
     }
-    scriptDemo(demo, options.trace);
+    demo_playback::start(demo, false);
+    sim::setTrace(options.trace ? stderr : nullptr);
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/output_file.h"
+#include "platform/common/output_file.h"
 
 // The most a GIF's sizes and places hold (16 bits).
 constexpr int gifLimit = 65535;

@@ -1,6 +1,6 @@
 // For builds without giflib (the Windows cross-build): --gif reports that it cannot write.
 #include "tools/gif_writer.h"
-#include "tools/output_file.h"
+#include "platform/common/output_file.h"
 
 GifWriter* openGif(OutputFile* output, int) {
     failOutput(output, "this build has no GIF support (giflib)");

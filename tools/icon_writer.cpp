@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/sim/sim_control.h"
-#include "tools/output_file.h"
+#include "platform/common/output_file.h"
 #include "tools/png_writer.h"
 
 namespace {

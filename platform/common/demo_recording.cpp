@@ -41,6 +41,8 @@ void start() {
     std::fill(std::begin(answered), std::end(answered), false);
 }
 
+bool active() { return recording; }
+
 void noteScreen(int width, int height) {
     if (recording && demo.screenWidth == 0) {
         demo.screenWidth = std::max(1, std::min(width, 65535));

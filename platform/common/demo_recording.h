@@ -8,6 +8,8 @@ namespace demo_recording {
 
 void start();
 // Forgets anything recorded and begins; until then every note is ignored.
+bool active();
+// Whether a demo is being recorded.
 void noteScreen(int width, int height);
 // The screen size the program was told (the first answer is kept).
 void notePointer(int pass, int x, int y);

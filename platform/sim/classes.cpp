@@ -41,23 +41,21 @@ static void forgetRegistration(LPCSTR className) {
     }
 }
 
-ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
-    const bool fails = enter(opRegisterClassA);
+ATOM sim::registerClass(const WNDCLASSA* windowClass) {
     const char* name = (windowClass != nullptr) ? windowClass->lpszClassName : nullptr;
-    const ATOM atom = fails ? 0 : class_table::add(windowClass);
+    const ATOM atom = class_table::add(windowClass);
     if (atom != 0) {
         registrations.push_back(Registration{name, windowClass->hInstance});
     }
-    trace("RegisterClassA(\"%s\", style 0x%x) -> %u", name != nullptr ? name : "", windowClass != nullptr ? windowClass->style : 0u, atom);
+    line("RegisterClassA(\"%s\", style 0x%x) -> %u", name != nullptr ? name : "", windowClass != nullptr ? windowClass->style : 0u, atom);
     return atom;
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    const bool fails = enter(opUnregisterClassA);
-    const BOOL result = (!fails && class_table::remove(className, instance, classHasWindows)) ? TRUE : FALSE;
+BOOL sim::unregisterClass(LPCSTR className, HINSTANCE instance) {
+    const BOOL result = (class_table::remove(className, instance, classHasWindows)) ? TRUE : FALSE;
     if (result) {
         forgetRegistration(className);
     }
-    trace("UnregisterClassA(\"%s\") -> %d", className != nullptr ? className : "", result);
+    line("UnregisterClassA(\"%s\") -> %d", className != nullptr ? className : "", result);
     return result;
 }

@@ -1,65 +1,54 @@
 // Scripting, tracing and fault injection of the simulated desktop, and the looks at its state.
+#include "platform/common/face.h"
+#include "platform/common/pass_clock.h"
 #include "platform/sim/sim_state.h"
 
 namespace sim {
 
-static FILE* traceOut = nullptr;
 static TransferHook transferHook = nullptr;
 static void* transferUser = nullptr;
-static SwapHook swapHook = nullptr;
-static void* swapUser = nullptr;
-static Operation lastOperation = operationCount;
+
+// The simulated desktop's answers, for the platform's functions (platform/backend.h). It is the
+// backend of every program that links it: harnesses never choose one.
+static const PlatformBackend simulatedDesktop = {
+    "sim",
+    false,  // live: its answers are scripted, so a failure happens again when scripted again
+    true,   // glCounted: its GL subset counts every call as "gl"
+    false,  // asksScreenSaver: there is no screen saver; the default handling counts its starts
+    pumpEvents, keyHeld, pointerPosition, screenMetric, cursorCountChanged,
+    moduleHandle, loadIcon, loadCursor, registerClass, unregisterClass, adjustWindowRect, createWindow,
+    showWindow, setForegroundWindow, setFocus, destroyWindow, moveWindow, windowRect, defaultSystemCommand,
+    peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
+    [](bool) {},
+    getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
+    [](HDC) { return true; },    // swapWaits: a swap here takes no time and never waits
+    [](HDC) { return 60.0; },    // refreshRate
+    nullptr,                     // finishFrame
+    presentNow,
+};
+
+static const bool chosen = (platform_backend::select(&simulatedDesktop), true);
 
 Desktop& desktop() {
     static Desktop instance;
     return instance;
 }
 
-bool enter(Operation operation) {
-    desktop().priorOperation = lastOperation;
-    lastOperation = operation;
-    int call = 0;
-    const bool fails = countCall(operation, &call);
-    if (fails) {
-        demo_recording::noteFailure(nameOf(operation), call);
-    }
-    if (fails && traceOut != nullptr) {
-        std::fprintf(traceOut, "[pass %d] %s: call %d fails as scripted\n", currentPass(), nameOf(operation), call);
-    }
-    return fails;
-}
-
-bool tracing() { return traceOut != nullptr; }
-
-void trace(const char* format, ...) {
-    if (traceOut == nullptr) {
-        return;
-    }
-    std::fprintf(traceOut, "[pass %d] ", currentPass());
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(traceOut, format, arguments);
-    va_end(arguments);
-    std::fputc('\n', traceOut);
-}
-
 bool isOperation(const char* name) { return fault_injection::isOperation(name); }
 
 bool failCall(const char* operation, int nthCall) { return fault_injection::failCall(operation, nthCall); }
 
-void setTrace(FILE* out) { traceOut = out; }
+void setTrace(FILE* out) { call_trace::setOutput(out); }
 
 const char* operationName(int index) { return index >= 0 && index < operationCount ? nameOf(static_cast<Operation>(index)) : nullptr; }
 
 void resetDesktop() {
+    (void)chosen;
+    platform_backend::select(&simulatedDesktop);
     desktop() = Desktop{};
-    fault_injection::reset();
-    traceOut = nullptr;
+    face::reset();
     transferHook = nullptr;
     transferUser = nullptr;
-    swapHook = nullptr;
-    swapUser = nullptr;
-    lastOperation = operationCount;
     resetInput();
     resetMessages();
     resetMessageBoxes();
@@ -72,10 +61,7 @@ void setTransferHook(TransferHook hook, void* user) {
     transferUser = user;
 }
 
-void setSwapHook(SwapHook hook, void* user) {
-    swapHook = hook;
-    swapUser = user;
-}
+void setSwapHook(SwapHook hook, void* user) { face::setSwapObserver(hook, user); }
 
 void notifyTransfer(const unsigned char* bytes, int width, int height) {
     if (transferHook != nullptr) {
@@ -83,27 +69,9 @@ void notifyTransfer(const unsigned char* bytes, int width, int height) {
     }
 }
 
-void notifySwap() {
-    if (swapHook != nullptr) {
-        swapHook(desktop().passesSwapped, swapUser);
-    }
-}
+int currentPass() { return pass_clock::current(); }
 
-int currentPass() { return desktop().pass; }
-
-int swapCount() { return desktop().passesSwapped; }
-
-// A pass ends with its window keys, after its swap, so a key held "during pass P" is seen by
-// every test of pass P. The next pass begins with its pointer reading; the one pointer reading
-// that still belongs to the swapped pass is the M move's, which directly follows a held M.
-void beginNextPassIfDue() {
-    Desktop& state = desktop();
-    const bool movesWindow = state.priorOperation == opGetAsyncKeyState && state.heldKeyReported == 'M';
-    if (state.swapPending && !movesWindow) {
-        state.swapPending = false;
-        state.pass += 1;
-    }
-}
+int swapCount() { return pass_clock::swapsSoFar(); }
 
 int liveWindows() {
     int count = 0;
@@ -131,7 +99,7 @@ int liveContexts() {
 
 int registeredClasses() { return class_table::count(); }
 
-int cursorDisplayCount() { return desktop().cursorCount; }
+int cursorDisplayCount() { return face::cursorDisplayCount(); }
 
 int screenSaverStarts() { return desktop().screenSaverStarts; }
 

@@ -8,15 +8,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/common/face.h"
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
 
 static GlContext* begin(const char* call) {
-    enter(opGl);
+    face::enter(opGl);
     GlContext* context = currentGl();
     if (context == nullptr) {
-        trace("%s: no current context, nothing done", call);
+        line("%s: no current context, nothing done", call);
     }
     return context;
 }
@@ -34,7 +35,7 @@ static bool* capability(GlState& state, GLenum cap) {
 
 static void setCapability(const char* call, GLenum cap, bool enabled) {
     if (GlContext* context = begin(call)) {
-        trace("%s(0x%04x)", call, cap);
+        line("%s(0x%04x)", call, cap);
         if (bool* flag = capability(context->state, cap)) {
             *flag = enabled;
         }
@@ -47,7 +48,7 @@ void GLAPIENTRY glDisable(GLenum cap) { setCapability("glDisable", cap, false); 
 
 void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (GlContext* context = begin("glViewport")) {
-        trace("glViewport(%d, %d, %d, %d)", x, y, width, height);
+        line("glViewport(%d, %d, %d, %d)", x, y, width, height);
         context->state.viewport[0] = x;
         context->state.viewport[1] = y;
         context->state.viewport[2] = width;
@@ -57,20 +58,20 @@ void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void GLAPIENTRY glMatrixMode(GLenum mode) {
     if (GlContext* context = begin("glMatrixMode")) {
-        trace("glMatrixMode(0x%04x)", mode);
+        line("glMatrixMode(0x%04x)", mode);
         context->matrixMode = mode;
     }
 }
 
 void GLAPIENTRY glLoadIdentity() {
     if (begin("glLoadIdentity")) {
-        trace("glLoadIdentity()");
+        line("glLoadIdentity()");
     }
 }
 
 void GLAPIENTRY gluPerspective(GLdouble fieldOfView, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     if (GlContext* context = begin("gluPerspective")) {
-        trace("gluPerspective(%.17g, %.17g, %.17g, %.17g)", fieldOfView, aspect, zNear, zFar);
+        line("gluPerspective(%.17g, %.17g, %.17g, %.17g)", fieldOfView, aspect, zNear, zFar);
         context->state.perspective[0] = fieldOfView;
         context->state.perspective[1] = aspect;
         context->state.perspective[2] = zNear;
@@ -81,14 +82,14 @@ void GLAPIENTRY gluPerspective(GLdouble fieldOfView, GLdouble aspect, GLdouble z
 
 void GLAPIENTRY glShadeModel(GLenum mode) {
     if (GlContext* context = begin("glShadeModel")) {
-        trace("glShadeModel(0x%04x)", mode);
+        line("glShadeModel(0x%04x)", mode);
         context->state.shadeModel = mode;
     }
 }
 
 void GLAPIENTRY glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
     if (GlContext* context = begin("glClearColor")) {
-        trace("glClearColor(%g, %g, %g, %g)", red, green, blue, alpha);
+        line("glClearColor(%g, %g, %g, %g)", red, green, blue, alpha);
         const float values[4] = {red, green, blue, alpha};
         for (int index = 0; index < 4; ++index) {
             context->state.clearColor[index] = std::min(1.0f, std::max(0.0f, values[index]));
@@ -98,21 +99,21 @@ void GLAPIENTRY glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclam
 
 void GLAPIENTRY glClearDepth(GLclampd depth) {
     if (GlContext* context = begin("glClearDepth")) {
-        trace("glClearDepth(%g)", depth);
+        line("glClearDepth(%g)", depth);
         context->state.clearDepth = std::min(1.0, std::max(0.0, depth));
     }
 }
 
 void GLAPIENTRY glDepthFunc(GLenum function) {
     if (GlContext* context = begin("glDepthFunc")) {
-        trace("glDepthFunc(0x%04x)", function);
+        line("glDepthFunc(0x%04x)", function);
         context->state.depthFunc = function;
     }
 }
 
 void GLAPIENTRY glHint(GLenum target, GLenum mode) {
     if (GlContext* context = begin("glHint")) {
-        trace("glHint(0x%04x, 0x%04x)", target, mode);
+        line("glHint(0x%04x, 0x%04x)", target, mode);
         if (target == GL_PERSPECTIVE_CORRECTION_HINT) {
             context->perspectiveHint = mode;
         }
@@ -121,7 +122,7 @@ void GLAPIENTRY glHint(GLenum target, GLenum mode) {
 
 void GLAPIENTRY glLightfv(GLenum light, GLenum name, const GLfloat* values) {
     if (GlContext* context = begin("glLightfv")) {
-        trace("glLightfv(0x%04x, 0x%04x, %g, %g, %g, %g)", light, name, values[0], values[1], values[2], values[3]);
+        line("glLightfv(0x%04x, 0x%04x, %g, %g, %g, %g)", light, name, values[0], values[1], values[2], values[3]);
         float* target = name == GL_AMBIENT ? context->lightAmbient
                         : name == GL_DIFFUSE ? context->lightDiffuse
                         : name == GL_POSITION ? context->lightPosition : nullptr;
@@ -133,7 +134,7 @@ void GLAPIENTRY glLightfv(GLenum light, GLenum name, const GLfloat* values) {
 
 void GLAPIENTRY glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
     if (GlContext* context = begin("glColor4f")) {
-        trace("glColor4f(%g, %g, %g, %g)", red, green, blue, alpha);
+        line("glColor4f(%g, %g, %g, %g)", red, green, blue, alpha);
         context->colour[0] = red;
         context->colour[1] = green;
         context->colour[2] = blue;
@@ -143,7 +144,7 @@ void GLAPIENTRY glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alph
 
 void GLAPIENTRY glBlendFunc(GLenum source, GLenum destination) {
     if (GlContext* context = begin("glBlendFunc")) {
-        trace("glBlendFunc(0x%04x, 0x%04x)", source, destination);
+        line("glBlendFunc(0x%04x, 0x%04x)", source, destination);
         context->blendSource = source;
         context->blendDestination = destination;
     }
@@ -151,7 +152,7 @@ void GLAPIENTRY glBlendFunc(GLenum source, GLenum destination) {
 
 void GLAPIENTRY glPixelZoom(GLfloat xFactor, GLfloat yFactor) {
     if (GlContext* context = begin("glPixelZoom")) {
-        trace("glPixelZoom(%g, %g)", xFactor, yFactor);
+        line("glPixelZoom(%g, %g)", xFactor, yFactor);
         context->state.zoomX = xFactor;
         context->state.zoomY = yFactor;
         context->state.zoomCalls += 1;
@@ -183,7 +184,7 @@ void GLAPIENTRY glClear(GLbitfield mask) {
     if (context == nullptr) {
         return;
     }
-    trace("glClear(0x%04x)", mask);
+    line("glClear(0x%04x)", mask);
     WindowRecord* window = currentTarget();
     if (window == nullptr) {
         return;
@@ -324,7 +325,7 @@ void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenu
     if (context == nullptr) {
         return;
     }
-    trace("glDrawPixels(%d, %d, 0x%04x, 0x%04x)", width, height, format, type);
+    line("glDrawPixels(%d, %d, 0x%04x, 0x%04x)", width, height, format, type);
     WindowRecord* window = currentTarget();
     // Only the form the program uses: bytes of red, green, blue, rows padded to 4 bytes; a
     // mirrored (negative) zoom is not drawn.

@@ -114,53 +114,49 @@ void sim::notifyTransferStored(const unsigned char* bytes, int width, int height
     notifyTransfer(bytes, width, height);
 }
 
-HDC WINAPI GetDC(HWND window) {
-    const bool fails = enter(opGetDC);
+HDC sim::getDC(HWND window) {
     WindowRecord* record = liveWindow(window);
     HDC deviceContext = nullptr;
-    if (!fails && record != nullptr) {
+    if (record != nullptr) {
         record->deviceContextHeld = true;
         deviceContext = deviceContextOf(windowNumberOf(window));
     }
-    trace("GetDC(window %d) -> %p", windowNumberOf(window), static_cast<void*>(deviceContext));
+    line("GetDC(window %d) -> %p", windowNumberOf(window), static_cast<void*>(deviceContext));
     return deviceContext;
 }
 
-int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
-    const bool fails = enter(opReleaseDC);
+int sim::releaseDC(HWND window, HDC deviceContext) {
     int number = 0;
     WindowRecord* record = windowOfDeviceContext(deviceContext, &number);
     int result = 0;
-    if (!fails && record != nullptr && number == windowNumberOf(window) && record->deviceContextHeld) {
+    if (record != nullptr && number == windowNumberOf(window) && record->deviceContextHeld) {
         record->deviceContextHeld = false;
         result = 1;
     }
-    trace("ReleaseDC(window %d, %p) -> %d", windowNumberOf(window), static_cast<void*>(deviceContext), result);
+    line("ReleaseDC(window %d, %p) -> %d", windowNumberOf(window), static_cast<void*>(deviceContext), result);
     return result;
 }
 
-int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
-    const bool fails = enter(opChoosePixelFormat);
+int sim::choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
     int format = 0;
-    if (!fails && windowOfDeviceContext(deviceContext, nullptr) != nullptr) {
+    if (windowOfDeviceContext(deviceContext, nullptr) != nullptr) {
         format = pixel_formats::choose(descriptor);
     }
-    trace("ChoosePixelFormat(%p, flags 0x%x, colour %d, depth %d) -> %d", static_cast<void*>(deviceContext),
+    line("ChoosePixelFormat(%p, flags 0x%x, colour %d, depth %d) -> %d", static_cast<void*>(deviceContext),
           descriptor != nullptr ? descriptor->dwFlags : 0u, descriptor != nullptr ? descriptor->cColorBits : 0,
           descriptor != nullptr ? descriptor->cDepthBits : 0, format);
     return format;
 }
 
-BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
+BOOL sim::setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
     (void)descriptor;
-    const bool fails = enter(opSetPixelFormat);
     WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
     // A window's format can be set once only.
-    const bool ok = !fails && window != nullptr && format >= 1 && format <= pixel_formats::count && window->pixelFormat == 0;
+    const bool ok = window != nullptr && format >= 1 && format <= pixel_formats::count && window->pixelFormat == 0;
     if (ok) {
         window->pixelFormat = format;
     }
-    trace("SetPixelFormat(%p, %d) -> %d", static_cast<void*>(deviceContext), format, ok ? 1 : 0);
+    line("SetPixelFormat(%p, %d) -> %d", static_cast<void*>(deviceContext), format, ok ? 1 : 0);
     return ok ? TRUE : FALSE;
 }
 
@@ -174,11 +170,10 @@ static GlState defaultGlState() {
     return state;
 }
 
-HGLRC WINAPI wglCreateContext(HDC deviceContext) {
-    const bool fails = enter(opwglCreateContext);
+HGLRC sim::createContext(HDC deviceContext) {
     WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
     HGLRC context = nullptr;
-    if (!fails && window != nullptr && window->pixelFormat != 0) {
+    if (window != nullptr && window->pixelFormat != 0) {
         GlContext record = {};
         record.alive = true;
         record.pixelFormat = window->pixelFormat;
@@ -187,7 +182,7 @@ HGLRC WINAPI wglCreateContext(HDC deviceContext) {
         desktop().contexts.push_back(record);
         context = reinterpret_cast<HGLRC>(renderingContextBase + desktop().contexts.size());
     }
-    trace("wglCreateContext(%p) -> %p", static_cast<void*>(deviceContext), static_cast<void*>(context));
+    line("wglCreateContext(%p) -> %p", static_cast<void*>(deviceContext), static_cast<void*>(context));
     return context;
 }
 
@@ -201,13 +196,12 @@ static void releaseCurrent() {
     state.currentDrawable = 0;
 }
 
-BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
-    const bool fails = enter(opwglMakeCurrent);
+BOOL sim::makeCurrent(HDC deviceContext, HGLRC context) {
     BOOL result = FALSE;
-    if (!fails && context == nullptr) {
+    if (context == nullptr) {
         releaseCurrent();
         result = TRUE;
-    } else if (!fails) {
+    } else {
         int number = 0;
         WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
         GlContext* record = contextOf(context);
@@ -218,15 +212,14 @@ BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
             result = TRUE;
         }
     }
-    trace("wglMakeCurrent(%p, %p) -> %d", static_cast<void*>(deviceContext), static_cast<void*>(context), result);
+    line("wglMakeCurrent(%p, %p) -> %d", static_cast<void*>(deviceContext), static_cast<void*>(context), result);
     return result;
 }
 
-BOOL WINAPI wglDeleteContext(HGLRC context) {
-    const bool fails = enter(opwglDeleteContext);
+BOOL sim::deleteContext(HGLRC context) {
     GlContext* record = contextOf(context);
     BOOL result = FALSE;
-    if (!fails && record != nullptr) {
+    if (record != nullptr) {
         // A context still current is released first.
         if (record == currentGl()) {
             releaseCurrent();
@@ -234,23 +227,18 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
         record->alive = false;
         result = TRUE;
     }
-    trace("wglDeleteContext(%p) -> %d", static_cast<void*>(context), result);
+    line("wglDeleteContext(%p) -> %d", static_cast<void*>(context), result);
     return result;
 }
 
-BOOL WINAPI SwapBuffers(HDC deviceContext) {
-    const bool fails = enter(opSwapBuffers);
+BOOL sim::presentNow(HDC deviceContext) {
     int number = 0;
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
-    const bool shows = !fails && window != nullptr && pixel_formats::doubleBuffered(window->pixelFormat);
+    const bool shows = window != nullptr && pixel_formats::doubleBuffered(window->pixelFormat);
     if (shows) {
         std::copy(window->backBuffer.begin(), window->backBuffer.end(), window->frontBuffer.begin());
         noteShown(number);
     }
-    trace("SwapBuffers(%p) -> %d", static_cast<void*>(deviceContext), shows ? 1 : 0);
-    // Every call ends the drawing of a pass, window or not.
-    desktop().passesSwapped += 1;
-    desktop().swapPending = true;
-    notifySwap();
+    line("SwapBuffers(%p) -> %d", static_cast<void*>(deviceContext), shows ? 1 : 0);
     return shows ? TRUE : FALSE;
 }

@@ -1,6 +1,5 @@
 // The pointer and the keys of the simulated desktop, scripted per pass.
 #include <algorithm>
-#include <iterator>
 
 #include "platform/sim/sim_state.h"
 
@@ -18,12 +17,9 @@ struct KeyHold {
 };
 static std::vector<PointerStep> pointerSteps;
 static std::vector<KeyHold> keyHolds;
-static bool seenDown[256];
-
 void sim::resetInput() {
     pointerSteps.clear();
     keyHolds.clear();
-    std::fill(std::begin(seenDown), std::end(seenDown), false);
 }
 
 void sim::setPointer(int x, int y, int fromPass) {
@@ -62,38 +58,14 @@ static bool keyDownNow(int virtualKey) {
     return false;
 }
 
-SHORT WINAPI GetAsyncKeyState(int virtualKey) {
-    enter(opGetAsyncKeyState);
-    uint16_t state = 0;
-    if (virtualKey >= 0 && virtualKey < 256 && keyDownNow(virtualKey)) {
-        // Bit 0 tells of a press since the previous query of this key.
-        state = seenDown[virtualKey] ? 0x8000 : 0x8001;
-        seenDown[virtualKey] = true;
-    } else if (virtualKey >= 0 && virtualKey < 256) {
-        seenDown[virtualKey] = false;
-    }
-    desktop().heldKeyReported = (state & 0x8000) ? virtualKey : 0;
-    demo_recording::noteKey(currentPass(), virtualKey, (state & 0x8000) != 0);
-    trace("GetAsyncKeyState(0x%02x) -> 0x%04x", virtualKey, state);
-    return static_cast<SHORT>(state);
-}
+void sim::pumpEvents() {}
 
-BOOL WINAPI GetCursorPos(LPPOINT point) {
-    const bool fails = enter(opGetCursorPos);
-    beginNextPassIfDue();
-    if (fails || point == nullptr) {
-        trace("GetCursorPos -> 0");
-        return FALSE;
-    }
+bool sim::keyHeld(int virtualKey) { return keyDownNow(virtualKey); }
+
+BOOL sim::pointerPosition(LPPOINT point) {
     *point = pointerNow();
-    demo_recording::notePointer(currentPass(), point->x, point->y);
-    trace("GetCursorPos -> %d,%d", point->x, point->y);
     return TRUE;
 }
 
-int WINAPI ShowCursor(BOOL show) {
-    enter(opShowCursor);
-    desktop().cursorCount += show ? 1 : -1;
-    trace("ShowCursor(%d) -> %d", show, desktop().cursorCount);
-    return desktop().cursorCount;
-}
+// No pointer is drawn here: the count is the face's, and the tests read it there.
+void sim::cursorCountChanged(int) {}

@@ -29,12 +29,11 @@ const char* sim::messageBoxCaption(int index) { return boxes.at(static_cast<size
 const char* sim::messageBoxText(int index) { return boxes.at(static_cast<size_t>(index)).text.c_str(); }
 UINT sim::messageBoxType(int index) { return boxes.at(static_cast<size_t>(index)).type; }
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    enter(opMessageBoxA);
+int sim::messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const char* shownCaption = caption != nullptr ? caption : "Error";
     const char* shownText = text != nullptr ? text : "";
     boxes.push_back(BoxRecord{shownCaption, shownText, type});
-    trace("MessageBoxA(owner %d, \"%s\", \"%s\", 0x%x) -> %d", windowNumberOf(owner), shownText, shownCaption, type, IDOK);
+    line("MessageBoxA(owner %d, \"%s\", \"%s\", 0x%x) -> %d", windowNumberOf(owner), shownText, shownCaption, type, IDOK);
     if (boxOut != nullptr) {
         errno = 0;
         const bool written = std::fprintf(boxOut, "%s: %s\n", shownCaption, shownText) >= 0 && std::fflush(boxOut) == 0;

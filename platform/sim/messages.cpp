@@ -51,50 +51,43 @@ void sim::deliverScheduledMessages() {
     }
 }
 
-BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
-    enter(opPeekMessageA);
+BOOL sim::peekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
     deliverScheduledMessages();
     const bool found = message_queue::take(message, window, filterMin, filterMax, (removeMessage & PM_REMOVE) != 0);
     if (found) {
-        trace("PeekMessageA -> message 0x%04x for window %d", message->message, windowNumberOf(message->hwnd));
+        line("PeekMessageA -> message 0x%04x for window %d", message->message, windowNumberOf(message->hwnd));
     } else {
-        trace("PeekMessageA -> none");
+        line("PeekMessageA -> none");
     }
     return found ? TRUE : FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG* message) {
-    enter(opTranslateMessage);
+BOOL sim::translateMessage(const MSG* message) {
     // No keyboard layout here: key messages make no character messages.
-    trace("TranslateMessage(0x%04x) -> 0", message != nullptr ? message->message : 0u);
+    line("TranslateMessage(0x%04x) -> 0", message != nullptr ? message->message : 0u);
     return FALSE;
 }
 
-LRESULT WINAPI DispatchMessageA(const MSG* message) {
-    enter(opDispatchMessageA);
-    trace("DispatchMessageA(0x%04x, window %d)", message->message, windowNumberOf(message->hwnd));
+LRESULT sim::dispatchMessage(const MSG* message) {
+    line("DispatchMessageA(0x%04x, window %d)", message->message, windowNumberOf(message->hwnd));
     if (message->hwnd == nullptr) {
         return 0;
     }
     return sendToWindow(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool fails = enter(opPostMessageA);
+BOOL sim::postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool valid = window == nullptr || liveWindow(window) != nullptr;
-    const BOOL result = (!fails && valid && message_queue::post(window, message, wParam, lParam)) ? TRUE : FALSE;
-    trace("PostMessageA(window %d, 0x%04x) -> %d", windowNumberOf(window), message, result);
+    const BOOL result = (valid && message_queue::post(window, message, wParam, lParam)) ? TRUE : FALSE;
+    line("PostMessageA(window %d, 0x%04x) -> %d", windowNumberOf(window), message, result);
     return result;
 }
 
-LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    enter(opSendMessageA);
-    trace("SendMessageA(window %d, 0x%04x)", windowNumberOf(window), message);
+LRESULT sim::sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return sendToWindow(window, message, wParam, lParam);
 }
 
-void WINAPI PostQuitMessage(int exitCode) {
-    enter(opPostQuitMessage);
-    trace("PostQuitMessage(%d)", exitCode);
+void sim::postQuitMessage(int exitCode) {
+    line("PostQuitMessage(%d)", exitCode);
     message_queue::postQuit(exitCode);
 }

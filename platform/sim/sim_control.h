@@ -18,9 +18,6 @@ void setPointer(int x, int y, int fromPass);
 // The pointer stands at (x, y) from that pass on (default: the screen's centre).
 void holdKey(int virtualKey, int fromPass, int toPass);
 // The key or button is down during passes fromPass..toPass.
-void placeWindow(int fromPass, int toPass, RECT rect);
-// During those passes GetWindowRect tells this rectangle, wherever the window is: the place a
-// window manager gave a window in a recorded run.
 bool failCall(const char* operation, int nthCall);
 // The nth call (from 1) of the named platform operation fails; false for an unknown name.
 bool isOperation(const char* name);

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/common/call_trace.h"
 #include "platform/common/class_table.h"
-#include "platform/common/demo_recording.h"
 #include "platform/common/fault_injection.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
@@ -18,13 +19,8 @@ namespace sim {
 // Every operation that can be traced and made to fail, by the platform's own name.
 using namespace fault_injection;
 
-void beginNextPassIfDue();
-// Moves to the next pass at the program's first pointer reading after a swap.
-bool enter(Operation operation);
-// Counts the call; true when it is scripted to fail.
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// One line of the trace, when tracing is on.
-bool tracing();
+using call_trace::line;
+// One line of the trace, when the harness asked for one.
 
 struct GlContext;
 
@@ -68,23 +64,10 @@ struct Desktop {
     int currentDrawable = 0;            // window handle number the context draws into
     int activeWindow = 0;
     int focusWindow = 0;
-    int cursorCount = 0;
-    int passesSwapped = 0;
-    int pass = 1;               // the pass the program is in, as input and messages see it
-    bool swapPending = false;   // a swap ended the pass's drawing; the next pass has not begun
-    Operation priorOperation = operationCount;  // the call before the current one
-    int heldKeyReported = 0;    // the key the last GetAsyncKeyState reported down, or 0
     int screenSaverStarts = 0;
     GlState lastState = {};
     bool haveLastState = false;
     bool pixelsKept = true;     // windows take buffers for their client area
-    struct Placement {
-        int fromPass;
-        int toPass;
-        RECT rect;
-    };
-    std::vector<Placement> placements;  // in pass order
-    size_t nextPlacement = 0;           // the first of them whose passes are not over
 };
 Desktop& desktop();
 
@@ -112,7 +95,51 @@ void deliverScheduledMessages();
 void notifyTransfer(const unsigned char* bytes, int width, int height);
 void notifyTransferStored(const unsigned char* bytes, int width, int height);
 // Keeps the bytes as the last transfer, then calls the transfer hook.
-void notifySwap();
+
+// The backend's answers, by topic file (see platform/backend.h for what each must do); the
+// platform's functions in platform/common/face_*.cpp check each call first.
+// display.cpp
+int screenMetric(int index);
+HMODULE moduleHandle(LPCSTR moduleName);
+HICON loadIcon(HINSTANCE instance, LPCSTR name);
+HCURSOR loadCursor(HINSTANCE instance, LPCSTR name);
+// input.cpp
+void pumpEvents();
+bool keyHeld(int virtualKey);
+BOOL pointerPosition(LPPOINT point);
+void cursorCountChanged(int displayCount);
+// classes.cpp
+ATOM registerClass(const WNDCLASSA* windowClass);
+BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
+// window.cpp
+BOOL adjustWindowRect(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+HWND createWindow(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL showWindow(HWND window, int showCommand);
+BOOL setForegroundWindow(HWND window);
+HWND setFocus(HWND window);
+BOOL destroyWindow(HWND window);
+BOOL moveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL windowRect(HWND window, LPRECT rect);
+void defaultSystemCommand(HWND window, WPARAM command);
+// messages.cpp
+BOOL peekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
+BOOL translateMessage(const MSG* message);
+LRESULT dispatchMessage(const MSG* message);
+BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void postQuitMessage(int exitCode);
+// message_box.cpp
+int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// gl_context.cpp
+HDC getDC(HWND window);
+int releaseDC(HWND window, HDC deviceContext);
+int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor);
+BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor);
+HGLRC createContext(HDC deviceContext);
+BOOL makeCurrent(HDC deviceContext, HGLRC context);
+BOOL deleteContext(HGLRC context);
+BOOL presentNow(HDC deviceContext);
 
 // Each topic's part of resetDesktop: its own records back to their state at process start.
 void resetInput();

@@ -23,7 +23,7 @@ LRESULT sim::sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     WNDPROC procedure = record->windowClass->procedure;
-    trace("  -> window %d: message 0x%04x (0x%llx, 0x%llx)", windowNumberOf(window), message,
+    line("  -> window %d: message 0x%04x (0x%llx, 0x%llx)", windowNumberOf(window), message,
           static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
     return procedure(window, message, wParam, lParam);
 }
@@ -53,23 +53,21 @@ static void sendSizeAndMove(HWND window, RECT rect) {
     sendToWindow(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
 }
 
-BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
-    enter(opAdjustWindowRectEx);
+BOOL sim::adjustWindowRect(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     // Windows here are never framed by the platform, so the outer rectangle is the client area.
-    trace("AdjustWindowRectEx(%d,%d,%d,%d, 0x%x, %d, 0x%x) -> 1", rect->left, rect->top, rect->right, rect->bottom,
+    line("AdjustWindowRectEx(%d,%d,%d,%d, 0x%x, %d, 0x%x) -> 1", rect->left, rect->top, rect->right, rect->bottom,
           style, menu, exStyle);
     return TRUE;
 }
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+HWND sim::createWindow(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     (void)parent, (void)menu, (void)instance, (void)param;
-    const bool fails = enter(opCreateWindowExA);
     const class_table::WindowClass* windowClass = class_table::find(className);
-    trace("CreateWindowExA(0x%x, \"%s\", \"%s\", 0x%x, %d, %d, %dx%d)", exStyle, className != nullptr ? className : "",
+    line("CreateWindowExA(0x%x, \"%s\", \"%s\", 0x%x, %d, %d, %dx%d)", exStyle, className != nullptr ? className : "",
           windowName != nullptr ? windowName : "", style, x, y, width, height);
-    if (fails || windowClass == nullptr) {
-        trace("CreateWindowExA -> null");
+    if (windowClass == nullptr) {
+        line("CreateWindowExA -> null");
         return nullptr;
     }
     WindowRecord record = {};
@@ -81,7 +79,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     desktop().windows.push_back(std::move(record));
     const int number = static_cast<int>(desktop().windows.size());
     HWND window = windowHandleOf(number);
-    trace("CreateWindowExA -> window %d", number);
+    line("CreateWindowExA -> window %d", number);
     // A procedure that answers -1 to its creation message refuses the window.
     if (sendToWindow(window, WM_CREATE, 0, 0) == -1) {
         desktop().windows[number - 1].alive = false;
@@ -119,10 +117,9 @@ static int giveFocus(int number) {
     return previous;
 }
 
-BOOL WINAPI ShowWindow(HWND window, int showCommand) {
-    enter(opShowWindow);
+BOOL sim::showWindow(HWND window, int showCommand) {
     WindowRecord* record = liveWindow(window);
-    trace("ShowWindow(window %d, %d)", windowNumberOf(window), showCommand);
+    line("ShowWindow(window %d, %d)", windowNumberOf(window), showCommand);
     if (record == nullptr) {
         return FALSE;
     }
@@ -139,9 +136,8 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     return wasVisible;
 }
 
-BOOL WINAPI SetForegroundWindow(HWND window) {
-    enter(opSetForegroundWindow);
-    trace("SetForegroundWindow(window %d)", windowNumberOf(window));
+BOOL sim::setForegroundWindow(HWND window) {
+    line("SetForegroundWindow(window %d)", windowNumberOf(window));
     if (liveWindow(window) == nullptr) {
         return FALSE;
     }
@@ -149,20 +145,18 @@ BOOL WINAPI SetForegroundWindow(HWND window) {
     return TRUE;
 }
 
-HWND WINAPI SetFocus(HWND window) {
-    enter(opSetFocus);
-    trace("SetFocus(window %d)", windowNumberOf(window));
+HWND sim::setFocus(HWND window) {
+    line("SetFocus(window %d)", windowNumberOf(window));
     if (liveWindow(window) == nullptr) {
         return nullptr;
     }
     return windowHandleOf(giveFocus(windowNumberOf(window)));
 }
 
-BOOL WINAPI DestroyWindow(HWND window) {
-    const bool fails = enter(opDestroyWindow);
+BOOL sim::destroyWindow(HWND window) {
     WindowRecord* record = liveWindow(window);
-    trace("DestroyWindow(window %d) -> %d", windowNumberOf(window), (!fails && record != nullptr) ? 1 : 0);
-    if (fails || record == nullptr) {
+    line("DestroyWindow(window %d) -> %d", windowNumberOf(window), (record != nullptr) ? 1 : 0);
+    if (record == nullptr) {
         return FALSE;
     }
     const int number = windowNumberOf(window);
@@ -191,10 +185,9 @@ BOOL WINAPI DestroyWindow(HWND window) {
     return TRUE;
 }
 
-BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-    enter(opMoveWindow);
+BOOL sim::moveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     WindowRecord* record = liveWindow(window);
-    trace("MoveWindow(window %d, %d, %d, %dx%d, %d)", windowNumberOf(window), x, y, width, height, repaint);
+    line("MoveWindow(window %d, %d, %d, %dx%d, %d)", windowNumberOf(window), x, y, width, height, repaint);
     if (record == nullptr) {
         return FALSE;
     }
@@ -216,59 +209,18 @@ bool sim::setWindowRect(HWND window, RECT rect) {
     return true;
 }
 
-void sim::placeWindow(int fromPass, int toPass, RECT rect) {
-    desktop().placements.push_back(Desktop::Placement{fromPass, toPass, rect});
-}
-
-// The played place of the current pass, if there is one.
-static bool placedRect(RECT* rect) {
-    const std::vector<Desktop::Placement>& placements = desktop().placements;
-    size_t& next = desktop().nextPlacement;
-    const int pass = currentPass();
-    // Passes only go on: places whose passes are over are passed by for good.
-    while (next < placements.size() && placements[next].toPass < pass) {
-        ++next;
-    }
-    if (next == placements.size() || placements[next].fromPass > pass) {
-        return false;
-    }
-    *rect = placements[next].rect;
-    return true;
-}
-
-BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
-    enter(opGetWindowRect);
+BOOL sim::windowRect(HWND window, LPRECT rect) {
     const WindowRecord* record = liveWindow(window);
-    if (record == nullptr || rect == nullptr) {
-        trace("GetWindowRect(window %d) -> 0", windowNumberOf(window));
+    if (record == nullptr) {
         return FALSE;
     }
     *rect = record->rect;
-    const bool placed = placedRect(rect);
-    if (placed) {
-        demo_recording::notePlaced(currentPass(), rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    }
-    trace("GetWindowRect(window %d) -> %d,%d,%d,%d", windowNumberOf(window), rect->left, rect->top, rect->right,
-          rect->bottom);
     return TRUE;
 }
 
-// The default handling: a close request destroys the window; the close, screen-saver and
-// monitor-power commands act; everything else answers 0.
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    enter(opDefWindowProcA);
-    trace("DefWindowProcA(window %d, 0x%04x, 0x%llx)", windowNumberOf(window), message,
-          static_cast<unsigned long long>(wParam));
-    (void)lParam;
-    if (message == WM_CLOSE) {
-        DestroyWindow(window);
-    } else if (message == WM_SYSCOMMAND) {
-        const WPARAM command = wParam & 0xFFF0;
-        if (command == SC_CLOSE) {
-            sendToWindow(window, WM_CLOSE, 0, 0);
-        } else if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) {
-            desktop().screenSaverStarts += 1;
-        }
+// The default handling of a system command: the screen-saver and monitor-power commands act.
+void sim::defaultSystemCommand(HWND, WPARAM command) {
+    if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) {
+        desktop().screenSaverStarts += 1;
     }
-    return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/common/window_rect.h"
 #include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
-#include "tools/output_file.h"
+#include "platform/common/output_file.h"
 
 namespace x11 {
 

@@ -13,7 +13,7 @@
 #include "tests/scenario/pipe_reading.h"
 #include "tests/scenario/scratch_files.h"
 #include "tools/gif_writer.h"
-#include "tools/output_file.h"
+#include "platform/common/output_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Compiled on the target's own <windows.h>: the C runtime's rename never replaces a file.
-#include "tools/file_system.h"
+#include "platform/common/file_system.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

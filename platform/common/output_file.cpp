@@ -1,4 +1,4 @@
-#include "tools/output_file.h"
+#include "platform/common/output_file.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/file_system.h"
+#include "platform/common/file_system.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/file_system.h"
+#include "platform/common/file_system.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-// An output of the capture tool, written whole or not at all. Where a regular file may be
+// An output file (the capture tool's pictures, a recorded demo), written whole or not at all. Where a regular file may be
 // replaced, the bytes go to a temporary file in the target's folder, which is given the target's
 // mode, flushed to the disk and renamed over the target once complete; on any failure, and when
 // the process is ended by SIGHUP, SIGINT or SIGTERM, it is removed and an earlier file at the

@@ -1,0 +1,97 @@
+// What a backend answers: only what its own system can tell or do. The platform's functions
+// (win32.h) are each defined once, in platform/common/face_*.cpp; they check the call (scripted
+// and played failures), apply the rules every backend shares (the pass clock, the press latch,
+// demo recording and playback, the pacing deadline, the display count, the screen-saver question,
+// the default window procedure) and then call the chosen backend through this table. A backend
+// fills one table and never defines a platform name itself, so one program can hold several and
+// choose one at start (platform_backend::select).
+#pragma once
+
+#include "platform/win32.h"
+
+struct PlatformBackend {
+    const char* name;
+    // The backend's name, as a user may ask for it ("x11", "sim", "web").
+
+    // ---- what the backend is
+    bool live;
+    // Its answers come from a real system, so a call that failed by itself is written into a
+    // recorded demo (a simulated desktop fails the same way again when the demo is played).
+    bool glCounted;
+    // Its GL calls are the layer's own and counted as the operation "gl", so a demo's gl
+    // failures can be made to happen again.
+    bool asksScreenSaver;
+    // A window shown is asked whether the screen saver may start (WM_SYSCOMMAND SC_SCREENSAVE
+    // and SC_MONITORPOWER); while it refuses, holdScreenAwake(true).
+
+    // ---- input and the screen
+    void (*pumpEvents)();
+    // Takes whatever the system has sent, without waiting; presses go to key_latch.
+    bool (*keyHeld)(int virtualKey);
+    // Whether the key or mouse button (VK_LBUTTON, VK_MBUTTON, VK_RBUTTON) is held now, 1 to 255.
+    BOOL (*pointerPosition)(LPPOINT point);
+    // The pointer in screen pixels (the primary screen's top-left is 0,0); FALSE when unknown.
+    int (*screenMetric)(int index);
+    // SM_CXSCREEN or SM_CYSCREEN of the primary screen; 0 for any other index.
+    void (*cursorCountChanged)(int displayCount);
+    // ShowCursor moved the display count: the pointer shows over our windows while it is 0 or more.
+
+    // ---- module, classes, windows
+    HMODULE (*moduleHandle)(LPCSTR moduleName);
+    HICON (*loadIcon)(HINSTANCE instance, LPCSTR name);
+    HCURSOR (*loadCursor)(HINSTANCE instance, LPCSTR name);
+    ATOM (*registerClass)(const WNDCLASSA* windowClass);
+    BOOL (*unregisterClass)(LPCSTR className, HINSTANCE instance);
+    BOOL (*adjustWindowRect)(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+    HWND (*createWindow)(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                         int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+    // As CreateWindowExA: the window exists once this returns, its creation and size messages sent.
+    BOOL (*showWindow)(HWND window, int showCommand);
+    BOOL (*setForegroundWindow)(HWND window);
+    HWND (*setFocus)(HWND window);
+    BOOL (*destroyWindow)(HWND window);
+    BOOL (*moveWindow)(HWND window, int x, int y, int width, int height, BOOL repaint);
+    BOOL (*windowRect)(HWND window, LPRECT rect);
+    // The window's real outer rectangle, where the system has it now.
+    void (*defaultSystemCommand)(HWND window, WPARAM command);
+    // DefWindowProcA got a system command other than SC_CLOSE (SC_SCREENSAVE: the saver may start).
+
+    // ---- the thread's message queue
+    BOOL (*peekMessage)(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
+    BOOL (*translateMessage)(const MSG* message);
+    LRESULT (*dispatchMessage)(const MSG* message);
+    BOOL (*postMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT (*sendMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void (*postQuitMessage)(int exitCode);
+    int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+    // A modal box with an OK button; returns IDOK once it is dismissed.
+    void (*holdScreenAwake)(bool hold);
+    // A window refuses the screen saver (true) or the last refusal has ended (false).
+
+    // ---- device contexts, pixel formats, rendering contexts, presentation
+    HDC (*getDC)(HWND window);
+    int (*releaseDC)(HWND window, HDC deviceContext);
+    int (*choosePixelFormat)(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor);
+    BOOL (*setPixelFormat)(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor);
+    HGLRC (*createContext)(HDC deviceContext);
+    BOOL (*makeCurrent)(HDC deviceContext, HGLRC context);
+    BOOL (*deleteContext)(HGLRC context);
+    bool (*swapWaits)(HDC deviceContext);
+    // Whether presentNow itself waits for the display's refresh (a driver's swap interval, the
+    // page's animation frame); when not, the common deadline sleeps before it.
+    double (*refreshRate)(HDC deviceContext);
+    // The refresh rate in Hz of the display the window is on; 0 when the system tells none.
+    void (*finishFrame)(HDC deviceContext);
+    // Before the common deadline's sleep: the frame is drawn to the end (null: nothing to do).
+    BOOL (*presentNow)(HDC deviceContext);
+    // Shows the back buffer now; FALSE for a device context that cannot swap.
+};
+
+namespace platform_backend {
+
+void select(const PlatformBackend* backend);
+// The backend every platform function calls from now on; chosen once, before WinMain.
+const PlatformBackend& current();
+// The chosen backend (the program ends with a line on standard error if none was chosen).
+
+}  // namespace platform_backend
