@@ -24,6 +24,13 @@ struct PlatformBackend {
     // A window shown is asked whether the screen saver may start (WM_SYSCOMMAND SC_SCREENSAVE
     // and SC_MONITORPOWER); while it refuses, holdScreenAwake(true).
 
+    // ---- the desktop program's start and end (null where the harness or the page runs it)
+    bool (*open)();
+    // Reaches the system (its display server) before WinMain; false after a line on standard
+    // error that says why ("tarnive: cannot open ...").
+    void (*close)();
+    // After WinMain: lets go of the system.
+
     // ---- input and the screen
     void (*pumpEvents)();
     // Takes whatever the system has sent, without waiting; presses go to key_latch.

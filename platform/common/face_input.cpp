@@ -42,10 +42,6 @@ bool keyDownNow(int virtualKey) {
 // The pointer the program is told: the played pass's, or the backend's; recorded, one a pass.
 BOOL pointerNow(LPPOINT point) {
     const int pass = pass_clock::current();
-    if (demo_playback::playing()) {
-        *point = demo_playback::pointer(pass);
-        return TRUE;
-    }
     const bool recording = demo_recording::active();
     if (recording && pointerPass == pass) {
         // A demo keeps one pointer a pass: a second reading (the view takes two, M's move a
@@ -53,7 +49,9 @@ BOOL pointerNow(LPPOINT point) {
         *point = passPointer;
         return TRUE;
     }
-    if (!face::backend().pointerPosition(point)) {
+    if (demo_playback::playing()) {
+        *point = demo_playback::pointer(pass);
+    } else if (!face::backend().pointerPosition(point)) {
         return FALSE;
     }
     if (recording) {
@@ -93,9 +91,7 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
         }
     }
     const bool down = (state & 0x8000) != 0;
-    if (!demo_playback::playing()) {
-        demo_recording::noteKey(pass_clock::current(), virtualKey, down);
-    }
+    demo_recording::noteKey(pass_clock::current(), virtualKey, down);
     pass_clock::noteKeyAnswer(virtualKey, down);
     call_trace::line("GetAsyncKeyState(0x%02x) -> 0x%04x", virtualKey, state);
     return static_cast<SHORT>(state);
@@ -134,6 +130,7 @@ int WINAPI GetSystemMetrics(int index) {
     if (demo_playback::playing()) {
         // The recorded screen: the window is centred on it, wherever the real screen's centre is.
         value = index == SM_CXSCREEN ? demo_playback::screenWidth() : index == SM_CYSCREEN ? demo_playback::screenHeight() : 0;
+        demo_recording::noteScreen(demo_playback::screenWidth(), demo_playback::screenHeight());
     } else {
         value = backend.screenMetric(index);
         if (demo_recording::active()) {

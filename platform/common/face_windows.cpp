@@ -140,12 +140,11 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     const face::WindowNote* note = face::windowNote(window);
     if (note != nullptr && note->placeAsked) {
         const int pass = pass_clock::current();
-        if (demo_playback::playing()) {
+        if (demo_playback::playing() && !demo_playback::placedRect(pass, rect)) {
             // The recorded place where there is one, else the place asked.
-            if (!demo_playback::placedRect(pass, rect)) {
-                *rect = note->askedRect;
-            }
-        } else if (demo_recording::active() && !sameRect(*rect, note->askedRect)) {
+            *rect = note->askedRect;
+        }
+        if (demo_recording::active() && !sameRect(*rect, note->askedRect)) {
             demo_recording::notePlaced(pass, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         }
     }

@@ -15,6 +15,7 @@ static const PlatformBackend simulatedDesktop = {
     false,  // live: its answers are scripted, so a failure happens again when scripted again
     true,   // glCounted: its GL subset counts every call as "gl"
     false,  // asksScreenSaver: there is no screen saver; the default handling counts its starts
+    nullptr, nullptr,  // open, close: the harness runs WinMain itself
     pumpEvents, keyHeld, pointerPosition, screenMetric, cursorCountChanged,
     moduleHandle, loadIcon, loadCursor, registerClass, unregisterClass, adjustWindowRect, createWindow,
     showWindow, setForegroundWindow, setFocus, destroyWindow, moveWindow, windowRect, defaultSystemCommand,
