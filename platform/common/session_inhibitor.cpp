@@ -1,5 +1,3 @@
-// The screen saver's inhibitor on the session bus (org.freedesktop.ScreenSaver), which desktop
-// sessions honour where the X server's own suspension does not reach (Xwayland passes none on).
 // Taken once, held on one connection, handed back by UnInhibit; a service also drops it when the
 // connection closes, so a program that dies leaves nothing behind. Without a session bus or
 // without the service, nothing happens and nothing is printed.
@@ -7,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/x11/x11_layer.h"
+#include "platform/common/session_inhibitor.h"
 
-namespace x11 {
+namespace session_inhibitor {
 
 namespace {
 
@@ -25,7 +23,7 @@ void closeSessionBus() { sessionBus = sd_bus_flush_close_unref(sessionBus); }
 
 }  // namespace
 
-void takeSessionInhibitor() {
+void take() {
     if (sessionBus != nullptr || sd_bus_open_user(&sessionBus) < 0) {
         return;
     }
@@ -45,7 +43,7 @@ void takeSessionInhibitor() {
     }
 }
 
-void dropSessionInhibitor() {
+void drop() {
     if (sessionBus == nullptr) {
         return;
     }
@@ -55,4 +53,4 @@ void dropSessionInhibitor() {
     closeSessionBus();
 }
 
-}  // namespace x11
+}  // namespace session_inhibitor
