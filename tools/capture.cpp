@@ -9,6 +9,7 @@
 #include "platform/common/demo_file.h"
 #include "platform/common/demo_playback.h"
 #include "platform/common/demo_recording.h"
+#include "platform/common/demo_writing.h"
 #include "platform/common/output_file.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
@@ -48,11 +49,6 @@ bool scriptInput(const CaptureOptions& options) {
     demo_playback::start(demo, false);
     sim::setTrace(options.trace ? stderr : nullptr);
     return true;
-}
-
-bool writeDemo(const char* path) {
-    const std::string text = demo_file::write(demo_recording::finish(sim::currentPass()));
-    return writeWholeFile(path, text.data(), text.size());
 }
 
 void appendFrame(const unsigned char* bytes, int width, int height, void* user) {
@@ -155,7 +151,7 @@ int main(int argc, char** argv) {
         written = finishGif(gif, &gifFile) && written;
     }
     if (options.recordPath != nullptr) {
-        written = writeDemo(options.recordPath) && written;
+        written = demo_writing::write(options.recordPath) && written;
     }
     if (options.rawPath != nullptr) {
         written = writeRaw(options.rawPath) && written;

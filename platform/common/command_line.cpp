@@ -1,10 +1,10 @@
-#include "platform/x11/command_line.h"
+#include "platform/common/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace x11 {
+namespace command_line {
 
 namespace {
 
@@ -59,7 +59,7 @@ const char* strayReason(const char* word) {
 }
 
 // A demo option and its file; the reason it cannot be taken, or null.
-const char* readDemoOption(const char* option, const char* value, DemoRequest* demo) {
+const char* readDemoOption(const char* option, const char* value, Request* demo) {
     if (value == nullptr) {
         return "missing value";
     }
@@ -78,7 +78,7 @@ bool isDemoOption(const char* word) {
 
 }  // namespace
 
-bool readCommandLine(int argc, char** argv, int* exitStatus, DemoRequest* demo) {
+bool read(int argc, char** argv, int* exitStatus, Request* demo) {
     for (int index = 1; index < argc; ++index) {
         const char* word = argv[index];
         if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
@@ -103,4 +103,4 @@ bool readCommandLine(int argc, char** argv, int* exitStatus, DemoRequest* demo) 
     return true;
 }
 
-}  // namespace x11
+}  // namespace command_line

@@ -1,69 +1,102 @@
-// The real program's entry: answer --help or --version, read a demo to play, or connect to the X
-// display and run the system's WinMain, recording or playing a demo when asked.
+// The desktop program's entry: answer --help or --version, read a demo to play, choose the
+// backend and reach its system, then run the system's WinMain, recording or playing a demo when
+// asked; a stop signal during a recording still writes the demo first.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
+#include "platform/common/command_line.h"
 #include "platform/common/demo_file.h"
-#include "platform/x11/command_line.h"
-#include "platform/x11/demo.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/common/demo_playback.h"
+#include "platform/common/demo_recording.h"
+#include "platform/common/demo_writing.h"
+#include "platform/common/face.h"
+#include "platform/common/output_file.h"
+#include "platform/common/screen_saver_question.h"
+#include "platform/common/stop_signals.h"
+#include "platform/desktop_backends.h"
+
+namespace {
+
+const char* const program = "tarnive";
+const char* recordPath = nullptr;
+bool recordingWritten = false;
+
+// The backend this run uses.
+const PlatformBackend& chooseBackend() { return x11Backend; }
 
 // The demo to play, read whole before anything runs; false after its reason on standard error.
-static bool loadDemo(const x11::DemoRequest& request) {
+bool loadDemo(const command_line::Request& request, const PlatformBackend& backend) {
     if (request.playPath == nullptr) {
         return true;
     }
     demo_file::Demo demo;
-    std::string reason;
-    if (!demo_file::readFile(request.playPath, &demo, &reason)) {
-        std::fprintf(stderr, "tarnive: cannot read demo %s: %s\n", request.playPath, reason.c_str());
+    if (!demo_playback::load(request.playPath, program, &demo)) {
         return false;
     }
-    if (const char* operation = x11::unplayableFailure(demo)) {
+    if (const char* operation = demo_playback::unplayableFailure(demo, backend.glCounted)) {
         std::fprintf(stderr,
-                     "tarnive: cannot play demo %s: the X layer cannot make %s fail (tarnive-capture --play "
-                     "plays it)\n",
-                     request.playPath, operation);
+                     "%s: cannot play demo %s: the %s backend cannot make %s fail (tarnive-capture --play plays it)\n",
+                     program, request.playPath, backend.name, operation);
         return false;
     }
-    x11::startPlayback(demo, request.timed);
+    demo_playback::start(demo, request.timed);
     if (request.timed) {
-        // Unpaced: Mesa's and NVIDIA's GL wait for no vertical blank.
+        // Unpaced: Mesa's and NVIDIA's GL wait for no vertical blank, and the layer's own pacing
+        // follows Mesa's switch.
         setenv("vblank_mode", "0", 1);
         setenv("__GL_SYNC_TO_VBLANK", "0", 1);
     }
     return true;
 }
 
+// Writes the demo of the passes so far, whole or not at all; once only: later calls give true.
+bool finishRecording() {
+    if (recordPath == nullptr || recordingWritten) {
+        return true;
+    }
+    recordingWritten = true;
+    return demo_writing::write(recordPath);
+}
+
+void startRecording(const char* path) {
+    recordPath = path;
+    setOutputProgram(program);
+    demo_recording::start();
+    stop_signals::catchDuringRecording(finishRecording);
+    face::setSafePoint(stop_signals::endIfCaught);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     int status = 0;
-    x11::DemoRequest request;
-    if (!x11::readCommandLine(argc, argv, &status, &request)) {
+    command_line::Request request;
+    if (!command_line::read(argc, argv, &status, &request)) {
         return status;
     }
-    if (!loadDemo(request)) {
+    const PlatformBackend& backend = chooseBackend();
+    platform_backend::select(&backend);
+    if (!loadDemo(request, backend)) {
         return 2;
     }
-    if (request.recordPath != nullptr && !x11::recordingTargetWritable(request.recordPath)) {
+    if (request.recordPath != nullptr && !demo_writing::targetWritable(request.recordPath, program)) {
         return 1;
     }
-    if (!x11::openDisplay()) {
+    if (!backend.open()) {
         // Without a display there is no window and no key to read, so Escape could never end it.
-        std::fprintf(stderr, "tarnive: cannot open the X display \"%s\"; the demo needs an X server\n",
-                     XDisplayName(nullptr));
         return 1;
     }
     if (request.recordPath != nullptr) {
-        x11::startRecording(request.recordPath);
+        startRecording(request.recordPath);
     }
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
-    x11::closeDisplay();
-    const bool written = x11::finishRecording();
+    screen_saver_question::end();
+    backend.close();
+    const bool written = finishRecording();
     // A stop signal noted after the run's last message check (while the display closed, or while
     // the demo was written) still ends the process as it says, not with the run's status.
-    x11::endIfStopSignalled();
-    if (!written || !x11::printTimedemo()) {
+    stop_signals::endIfCaught();
+    if (!written || !demo_playback::printTimedemo(program)) {
         result = 1;
     }
     return result;

@@ -1,17 +1,16 @@
-// Ctrl-C, a closed terminal or kill while a demo is recorded: the run still ends as the signal
-// says, but the demo of the passes so far is written first, as when the display is lost. The
-// handler only notes the signal; the layer acts on it at its next safe point (the pass's message
-// check, the error box's wait), where writing a file is allowed.
+// The handler only notes the signal; the program acts on it at its next safe point (the pass's
+// message check, a message box's wait: face::safePoint), where writing a file is allowed.
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/x11/demo.h"
+#include "platform/common/stop_signals.h"
 
-namespace x11 {
+namespace stop_signals {
 
 namespace {
 
 volatile sig_atomic_t caughtSignal = 0;
+bool (*writeDemoSoFar)() = nullptr;
 
 const int stopSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
@@ -19,7 +18,8 @@ void noteStopSignal(int signalNumber) { caughtSignal = signalNumber; }
 
 }  // namespace
 
-void catchStopSignals() {
+void catchDuringRecording(bool (*writeDemo)()) {
+    writeDemoSoFar = writeDemo;
     struct sigaction action = {};
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
@@ -34,12 +34,14 @@ void catchStopSignals() {
     }
 }
 
-void endIfStopSignalled() {
+void endIfCaught() {
     const int signalNumber = caughtSignal;
     if (signalNumber == 0) {
         return;
     }
-    finishRecording();
+    if (writeDemoSoFar != nullptr) {
+        writeDemoSoFar();
+    }
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -48,4 +50,4 @@ void endIfStopSignalled() {
     _exit(128 + signalNumber);
 }
 
-}  // namespace x11
+}  // namespace stop_signals
