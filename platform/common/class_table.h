@@ -1,4 +1,4 @@
-// The window-class table both desktops share: a name registers once (names compare without
+// The window-class table every backend shares: a name registers once (names compare without
 // regard to case), and unregisters only while registered, for its instance, with no live window.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Recording a demo: the backends tell what they answered the program, with the pass it was in
+// Recording a demo: the platform's functions (face_*.cpp) tell what they answered the program, with the pass it was in
 // (passes only go on), and the answers become a demo file's runs, identical passes joined.
 #pragma once
 

@@ -1,7 +1,7 @@
-// Scripted failures of platform operations, shared by the backends that offer them (the simulated
-// desktop, the page): every call of an operation is counted, and the K-th call of a named one can be
-// made to fail. A failure is written "OP[@K]", the operation's platform name and the call number
-// (1 when left out).
+// Scripted failures of platform operations: every call of an operation is counted (face::enter,
+// for every backend), and the K-th call of a named one can be made to fail, by a harness's script,
+// the page address's fail=OP[@K] or a played demo. A failure is written "OP[@K]", the
+// operation's platform name and the call number (1 when left out).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The window-class table both desktops share.
+// The window-class table every backend shares.
 #include <gtest/gtest.h>
 
 #include "platform/common/class_table.h"
