@@ -8,28 +8,6 @@ namespace sim {
 static TransferHook transferHook = nullptr;
 static void* transferUser = nullptr;
 
-// The simulated desktop's answers, for the platform's functions (platform/backend.h). It is the
-// backend of every program that links it: harnesses never choose one.
-static const PlatformBackend simulatedDesktop = {
-    "sim",
-    false,  // live: its answers are scripted, so a failure happens again when scripted again
-    true,   // glCounted: its GL subset counts every call as "gl"
-    false,  // asksScreenSaver: there is no screen saver; the default handling counts its starts
-    nullptr, nullptr,  // open, close: the harness runs WinMain itself
-    pumpEvents, keyHeld, pointerPosition, screenMetric, cursorCountChanged,
-    moduleHandle, loadIcon, loadCursor, registerClass, unregisterClass, adjustWindowRect, createWindow,
-    showWindow, setForegroundWindow, setFocus, destroyWindow, moveWindow, windowRect, defaultSystemCommand,
-    peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
-    [](bool) {},
-    getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
-    [](HDC) { return true; },    // swapWaits: a swap here takes no time and never waits
-    [](HDC) { return 60.0; },    // refreshRate
-    nullptr,                     // finishFrame
-    presentNow,
-};
-
-static const bool chosen = (platform_backend::select(&simulatedDesktop), true);
-
 Desktop& desktop() {
     static Desktop instance;
     return instance;
@@ -44,8 +22,7 @@ void setTrace(FILE* out) { call_trace::setOutput(out); }
 const char* operationName(int index) { return index >= 0 && index < operationCount ? nameOf(static_cast<Operation>(index)) : nullptr; }
 
 void resetDesktop() {
-    (void)chosen;
-    platform_backend::select(&simulatedDesktop);
+    selectSimulatedDesktop();
     desktop() = Desktop{};
     face::reset();
     transferHook = nullptr;

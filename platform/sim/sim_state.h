@@ -141,6 +141,10 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context);
 BOOL deleteContext(HGLRC context);
 BOOL presentNow(HDC deviceContext);
 
+// backend.cpp
+void selectSimulatedDesktop();
+// Makes the simulated desktop the backend again (resetDesktop).
+
 // Each topic's part of resetDesktop: its own records back to their state at process start.
 void resetInput();
 void resetMessages();
