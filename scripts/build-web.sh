@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page into build-web/ (or the folder given): index.html, tarnive.js and tarnive.wasm, and
-# the site, build-web/site/: only those three, each with a .gz and a .br copy (what a host serves).
+# the site, build-web/site/: only those three and the tour to play (demos/tour.demo), each with a
+# .gz and a .br copy (what a host serves).
 # Installs Debian's emscripten when it is missing; it works offline with its prebuilt libraries.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Serves the built page's site (build-web/site/, or that of the build folder given, or a site folder
-# given) on 127.0.0.1 and prints its address. Only the site's own files are served, each from its
-# precompressed copy when the browser accepts one; anything else is 404. The port is
+# given) on 127.0.0.1 and prints its address. Only the site's own files are served (the page's, and
+# the demos in its demos/ folder), each from its precompressed copy when the browser accepts one;
+# anything else is 404. The port is
 # TARNIVE_WEB_PORT, or 8000; 0 picks a free one. Stop it with Ctrl+C.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -22,7 +23,8 @@ import email.utils, hashlib, http.server, os, sys, urllib.parse
 
 directory, port = sys.argv[1], int(sys.argv[2])
 
-types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm"}
+types = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
+         ".demo": "text/plain; charset=utf-8"}
 # The precompressed copies, by preference.
 encodings = [("br", ".br"), ("gzip", ".gz")]
 
@@ -46,13 +48,17 @@ def accepted(header):
 
 
 def site_file(request_path):
-    """The site's file a path names: one of its own files by name, "/" its index; else None."""
+    """The site's file a path names: one of its own files by name, in the site or a folder of it
+    (demos/tour.demo), "/" its index; else None. No part of the name may be empty or begin with a
+    dot, so nothing above the site (nor hidden in it) is reached."""
     path = urllib.parse.unquote(urllib.parse.urlsplit(request_path).path)
     name = "index.html" if path == "/" else path[1:]
-    if "/" in name or "\\" in name or name.startswith(".") or os.path.splitext(name)[1] not in types:
+    parts = name.split("/")
+    if "\\" in name or any(part == "" or part.startswith(".") for part in parts) or os.path.splitext(name)[1] not in types:
         return None
-    full = os.path.join(directory, name)
-    return full if os.path.isfile(full) else None
+    full = os.path.join(directory, *parts)
+    inside = os.path.realpath(full).startswith(os.path.realpath(directory) + os.sep)
+    return full if inside and os.path.isfile(full) else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

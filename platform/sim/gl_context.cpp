@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/handle_table.h"
 #include "platform/common/pixel_formats.h"
 #include "platform/sim/sim_state.h"
 
@@ -44,15 +45,7 @@ WindowRecord* sim::windowOfDeviceContext(HDC deviceContext, int* number) {
     return window;
 }
 
-static GlContext* contextOf(HGLRC context) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(context);
-    std::vector<GlContext>& contexts = desktop().contexts;
-    if (value <= renderingContextBase || value > renderingContextBase + contexts.size()) {
-        return nullptr;
-    }
-    GlContext& record = contexts[value - renderingContextBase - 1];
-    return record.alive ? &record : nullptr;
-}
+static GlContext* contextOf(HGLRC context) { return handle_table::live(desktop().contexts, context, renderingContextBase); }
 
 GlContext* sim::currentGl() {
     const int number = desktop().currentContext;

@@ -3,19 +3,13 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/common/handle_table.h"
 #include "platform/common/window_rect.h"
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
 
-WindowRecord* sim::liveWindow(HWND window) {
-    const int number = windowNumberOf(window);
-    std::vector<WindowRecord>& windows = desktop().windows;
-    if (number < 1 || number > static_cast<int>(windows.size()) || !windows[number - 1].alive) {
-        return nullptr;
-    }
-    return &windows[number - 1];
-}
+WindowRecord* sim::liveWindow(HWND window) { return handle_table::live(desktop().windows, window); }
 
 LRESULT sim::sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* record = liveWindow(window);

@@ -1,14 +1,8 @@
-// Window classes on the page: the shared class table, open to scripted failures.
+// Window classes on the page: the shared class table.
 #include "platform/web/web_layer.h"
 
-using namespace web;
+ATOM web::registerClass(const WNDCLASSA* windowClass) { return class_table::add(windowClass); }
 
-ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
-    const bool fails = enter(fault_injection::opRegisterClassA);
-    return fails ? 0 : class_table::add(windowClass);
-}
-
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    const bool fails = enter(fault_injection::opUnregisterClassA);
-    return (!fails && class_table::remove(className, instance, classHasWindows)) ? TRUE : FALSE;
+BOOL web::unregisterClass(LPCSTR className, HINSTANCE instance) {
+    return class_table::remove(className, instance, classHasWindows) ? TRUE : FALSE;
 }

@@ -3,40 +3,28 @@
 #include "platform/web/page.h"
 #include "platform/web/web_layer.h"
 
-using namespace web;
-
-int WINAPI GetSystemMetrics(int index) {
-    enter(fault_injection::opGetSystemMetrics);
+int web::screenMetric(int index) {
     if (index == SM_CXSCREEN) {
         return tarnive_viewport_width();
     }
-    if (index == SM_CYSCREEN) {
-        return tarnive_viewport_height();
-    }
-    return 0;
+    return index == SM_CYSCREEN ? tarnive_viewport_height() : 0;
 }
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
-    const bool fails = enter(fault_injection::opGetModuleHandleA);
+HMODULE web::moduleHandle(LPCSTR moduleName) {
     // The program's own module is the only one here.
-    return (fails || moduleName != nullptr) ? nullptr : reinterpret_cast<HMODULE>(0x400000);
+    return moduleName != nullptr ? nullptr : reinterpret_cast<HMODULE>(0x400000);
 }
 
 // Stock icons and pointers are tokens: the page shows no icon, and the pointer is the page's own.
 static uintptr_t stockToken(uintptr_t base, LPCSTR name) { return base + (reinterpret_cast<uintptr_t>(name) & 0xffff); }
 
-HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
-    const bool fails = enter(fault_injection::opLoadIconA);
-    return (fails || instance != nullptr) ? nullptr : reinterpret_cast<HICON>(stockToken(0x10000, name));
+HICON web::loadIcon(HINSTANCE instance, LPCSTR name) {
+    return instance != nullptr ? nullptr : reinterpret_cast<HICON>(stockToken(0x10000, name));
 }
 
-HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    const bool fails = enter(fault_injection::opLoadCursorA);
-    return (fails || instance != nullptr) ? nullptr : reinterpret_cast<HCURSOR>(stockToken(0x20000, name));
+HCURSOR web::loadCursor(HINSTANCE instance, LPCSTR name) {
+    return instance != nullptr ? nullptr : reinterpret_cast<HCURSOR>(stockToken(0x20000, name));
 }
 
-BOOL WINAPI AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD) {
-    enter(fault_injection::opAdjustWindowRectEx);
-    // A canvas has no frame: the outer rectangle is the client area.
-    return TRUE;
-}
+// A canvas has no frame: the outer rectangle is the client area.
+BOOL web::adjustWindowRect(LPRECT, DWORD, BOOL, DWORD) { return TRUE; }

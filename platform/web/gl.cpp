@@ -7,13 +7,16 @@
 
 #include <algorithm>
 
+#include "platform/common/face.h"
 #include "platform/web/page.h"
 #include "platform/web/web_layer.h"
 
 using namespace web;
 
+// Every call counts as the operation "gl", as the simulated desktop's do, so that a demo's gl
+// failures happen here again.
 static GlState* begin() {
-    enter(fault_injection::opGl);
+    face::enter(fault_injection::opGl);
     return currentGlState();
 }
 

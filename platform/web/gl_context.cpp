@@ -1,6 +1,6 @@
 // Device contexts, pixel formats, rendering contexts and the buffer swap on the page. A rendering
 // context is the GL state the program sets; it draws through the WebGL context of the canvas it is
-// current on. SwapBuffers is the loop's one yield: it returns at the next animation frame.
+// current on. The swap is the loop's one yield: the program waits there for the next animation frame.
 #include "platform/common/pixel_formats.h"
 #include "platform/web/page.h"
 #include "platform/web/web_layer.h"
@@ -15,15 +15,14 @@ struct GlContext {
     int pixelFormat;
     GlState state;
 };
-static std::vector<GlContext> contexts;  // handle n is index n - 1
+static std::vector<GlContext> contexts;  // handle renderingContextBase + n is index n - 1
 static int currentContext = 0;
 static int currentDrawable = 0;
 
-static HDC deviceContextOf(int windowNumber) {
-    return reinterpret_cast<HDC>(deviceContextBase + static_cast<uintptr_t>(windowNumber));
-}
+static HDC deviceContextOf(int windowNumber) { return handle_table::handleOf<HDC>(deviceContextBase, windowNumber); }
 
-WindowRecord* windowOfDeviceContext(HDC deviceContext, int* number) {
+// The live window a device context belongs to, or null; its number in *number.
+static WindowRecord* windowOfDeviceContext(HDC deviceContext, int* number) {
     const uintptr_t value = reinterpret_cast<uintptr_t>(deviceContext);
     if (value <= deviceContextBase || value >= renderingContextBase) {
         return nullptr;
@@ -35,14 +34,7 @@ WindowRecord* windowOfDeviceContext(HDC deviceContext, int* number) {
     return liveWindow(windowHandleOf(windowNumber));
 }
 
-static GlContext* contextOf(HGLRC context) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(context);
-    if (value <= renderingContextBase || value > renderingContextBase + contexts.size()) {
-        return nullptr;
-    }
-    GlContext& record = contexts[value - renderingContextBase - 1];
-    return record.alive ? &record : nullptr;
-}
+static GlContext* contextOf(HGLRC context) { return handle_table::live(contexts, context, renderingContextBase); }
 
 static GlContext* currentRecord() {
     return currentContext == 0 ? nullptr : &contexts[static_cast<size_t>(currentContext - 1)];
@@ -78,67 +70,51 @@ static GlState defaultGlState() {
     return state;
 }
 
-}  // namespace web
-
-using namespace web;
-
-HDC WINAPI GetDC(HWND window) {
-    const bool fails = enter(fault_injection::opGetDC);
+HDC getDC(HWND window) {
     WindowRecord* record = liveWindow(window);
-    if (fails || record == nullptr) {
+    if (record == nullptr) {
         return nullptr;
     }
     record->deviceContextHeld = true;
     return deviceContextOf(windowNumberOf(window));
 }
 
-int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
-    const bool fails = enter(fault_injection::opReleaseDC);
+int releaseDC(HWND window, HDC deviceContext) {
     int number = 0;
     WindowRecord* record = windowOfDeviceContext(deviceContext, &number);
-    if (fails || record == nullptr || number != windowNumberOf(window) || !record->deviceContextHeld) {
+    if (record == nullptr || number != windowNumberOf(window) || !record->deviceContextHeld) {
         return 0;
     }
     record->deviceContextHeld = false;
     return 1;
 }
 
-int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
-    const bool fails = enter(fault_injection::opChoosePixelFormat);
-    if (fails || windowOfDeviceContext(deviceContext, nullptr) == nullptr) {
-        return 0;
-    }
-    return pixel_formats::choose(descriptor);
+int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    return windowOfDeviceContext(deviceContext, nullptr) == nullptr ? 0 : pixel_formats::choose(descriptor);
 }
 
-BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
-    const bool fails = enter(fault_injection::opSetPixelFormat);
+BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
     WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
     // A window's format can be set once only.
-    if (fails || window == nullptr || format < 1 || format > pixel_formats::count || window->pixelFormat != 0) {
+    if (window == nullptr || format < 1 || format > pixel_formats::count || window->pixelFormat != 0) {
         return FALSE;
     }
     window->pixelFormat = format;
     return TRUE;
 }
 
-HGLRC WINAPI wglCreateContext(HDC deviceContext) {
-    const bool fails = enter(fault_injection::opwglCreateContext);
+HGLRC createContext(HDC deviceContext) {
     int number = 0;
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
     // A browser without WebGL gives no context, as a desktop without GL would.
-    if (fails || window == nullptr || window->pixelFormat == 0 || !attachCanvas(number, *window)) {
+    if (window == nullptr || window->pixelFormat == 0 || !attachCanvas(number, *window)) {
         return nullptr;
     }
-    contexts.push_back(GlContext{true, window->pixelFormat, defaultGlState()});
-    return reinterpret_cast<HGLRC>(renderingContextBase + contexts.size());
+    const int context = handle_table::add(contexts, GlContext{true, window->pixelFormat, defaultGlState()});
+    return handle_table::handleOf<HGLRC>(renderingContextBase, context);
 }
 
-BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
-    const bool fails = enter(fault_injection::opwglMakeCurrent);
-    if (fails) {
-        return FALSE;
-    }
+BOOL makeCurrent(HDC deviceContext, HGLRC context) {
     if (context == nullptr) {
         releaseCurrent();
         return TRUE;
@@ -156,10 +132,9 @@ BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
     return TRUE;
 }
 
-BOOL WINAPI wglDeleteContext(HGLRC context) {
-    const bool fails = enter(fault_injection::opwglDeleteContext);
+BOOL deleteContext(HGLRC context) {
     GlContext* record = contextOf(context);
-    if (fails || record == nullptr) {
+    if (record == nullptr) {
         return FALSE;
     }
     // A context still current is released first.
@@ -171,16 +146,19 @@ BOOL WINAPI wglDeleteContext(HGLRC context) {
 }
 
 // The back buffer goes to the canvas, which the page shows once the program yields; a failed swap
-// leaves the canvas showing the frame before. Every call waits for the next frame, window or not,
-// so that a run without a window still leaves the page alive.
-BOOL WINAPI SwapBuffers(HDC deviceContext) {
-    const bool fails = enter(fault_injection::opSwapBuffers);
+// leaves the canvas showing the frame before.
+BOOL presentNow(HDC deviceContext) {
     int number = 0;
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
-    const bool shows = !fails && window != nullptr && doubleBuffered(*window);
-    if (shows) {
-        tarnive_gl_present(number);
+    if (window == nullptr || !doubleBuffered(*window)) {
+        return FALSE;
     }
-    tarnive_wait_for_frame();
-    return shows ? TRUE : FALSE;
+    tarnive_gl_present(number);
+    return TRUE;
 }
+
+// Every swap waits for the next frame, window or not, failed or not, so that a run without a
+// window, or whose swaps are made to fail, still leaves the page alive.
+void waitForFrame(int, void*) { tarnive_wait_for_frame(); }
+
+}  // namespace web

@@ -3,9 +3,6 @@
 #include "platform/web/page.h"
 #include "platform/web/web_layer.h"
 
-using namespace web;
-
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    enter(fault_injection::opMessageBoxA);
+int web::messageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     return tarnive_message_box(caption != nullptr ? caption : "Error", text != nullptr ? text : "", type);
 }

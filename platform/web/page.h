@@ -12,9 +12,18 @@ void tarnive_canvas_show(int window, int visible);
 void tarnive_canvas_place(int window, int x, int y, int width, int height);
 void tarnive_canvas_destroy(int window);
 
-int tarnive_key_down(int virtualKey);
-int tarnive_pointer_x();
-int tarnive_pointer_y();
+// What the page reports of the input, in the order it happened: three numbers each, the kind and
+// then its values (page/input.js numbers them alike).
+enum {
+    tarnive_input_key_down = 1,     // a key went down (virtual key)
+    tarnive_input_key_repeat = 2,   // a held key's repeat (virtual key): no new press
+    tarnive_input_key_up = 3,       // a key went up (virtual key)
+    tarnive_input_buttons = 4,      // the mouse buttons held now (1 left, 2 right, 4 middle)
+    tarnive_input_pointer = 5,      // the pointer moved (x, y in screen pixels)
+    tarnive_input_release_all = 6,  // the page lost the focus or was hidden: nothing is held
+};
+int tarnive_take_input(int* reports, int capacity);
+// Moves up to capacity of the reports queued since the last call into reports; their number.
 void tarnive_cursor_visible(int visible);
 
 int tarnive_gl_attach(int window, int doubleBuffered);

@@ -10,13 +10,7 @@ namespace web {
 static std::vector<WindowRecord> windows;  // handle n is index n - 1
 static int activeWindow = 0;
 
-WindowRecord* liveWindow(HWND window) {
-    const int number = windowNumberOf(window);
-    if (number < 1 || number > static_cast<int>(windows.size()) || !windows[number - 1].alive) {
-        return nullptr;
-    }
-    return &windows[number - 1];
-}
+WindowRecord* liveWindow(HWND window) { return handle_table::live(windows, window); }
 
 bool classHasWindows(const class_table::WindowClass* windowClass) {
     for (const WindowRecord& window : windows) {
@@ -48,23 +42,17 @@ static void activate(int number) {
     sendToWindow(windowHandleOf(number), WM_ACTIVATE, WA_ACTIVE, 0);
 }
 
-}  // namespace web
-
-using namespace web;
-
-HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int x, int y, int width, int height,
-                            HWND, HMENU, HINSTANCE, LPVOID) {
-    const bool fails = enter(fault_injection::opCreateWindowExA);
+HWND createWindow(DWORD, LPCSTR className, LPCSTR, DWORD style, int x, int y, int width, int height, HWND, HMENU,
+                  HINSTANCE, LPVOID) {
     const class_table::WindowClass* windowClass = class_table::find(className);
-    if (fails || windowClass == nullptr || width < 0 || height < 0) {
+    if (windowClass == nullptr || width < 0 || height < 0) {
         return nullptr;
     }
     WindowRecord record = {};
     record.alive = true;
     record.windowClass = windowClass;
     record.rect = window_rect::at(x, y, width, height);
-    windows.push_back(record);
-    const int number = static_cast<int>(windows.size());
+    const int number = handle_table::add(windows, record);
     const HWND window = windowHandleOf(number);
     tarnive_canvas_create(number, x, y, width, height);
     // A procedure that answers -1 to its creation message refuses the window.
@@ -80,8 +68,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int x,
     return window;
 }
 
-BOOL WINAPI ShowWindow(HWND window, int showCommand) {
-    enter(fault_injection::opShowWindow);
+BOOL showWindow(HWND window, int showCommand) {
     WindowRecord* record = liveWindow(window);
     if (record == nullptr) {
         return FALSE;
@@ -95,15 +82,13 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     }
     if (show) {
         activate(windowNumberOf(window));
-        askScreenSaver(window);
     }
     return wasVisible;
 }
 
 // The page is the whole system: the front and the keyboard focus are the page's, so these only
 // make the window the active one.
-BOOL WINAPI SetForegroundWindow(HWND window) {
-    enter(fault_injection::opSetForegroundWindow);
+BOOL setForegroundWindow(HWND window) {
     if (liveWindow(window) == nullptr) {
         return FALSE;
     }
@@ -111,8 +96,7 @@ BOOL WINAPI SetForegroundWindow(HWND window) {
     return TRUE;
 }
 
-HWND WINAPI SetFocus(HWND window) {
-    enter(fault_injection::opSetFocus);
+HWND setFocus(HWND window) {
     if (liveWindow(window) == nullptr) {
         return nullptr;
     }
@@ -121,9 +105,8 @@ HWND WINAPI SetFocus(HWND window) {
     return windowHandleOf(previous);
 }
 
-BOOL WINAPI DestroyWindow(HWND window) {
-    const bool fails = enter(fault_injection::opDestroyWindow);
-    if (fails || liveWindow(window) == nullptr) {
+BOOL destroyWindow(HWND window) {
+    if (liveWindow(window) == nullptr) {
         return FALSE;
     }
     const int number = windowNumberOf(window);
@@ -133,15 +116,12 @@ BOOL WINAPI DestroyWindow(HWND window) {
     }
     sendToWindow(window, WM_DESTROY, 0, 0);
     sendToWindow(window, WM_NCDESTROY, 0, 0);
-    WindowRecord& record = windows[number - 1];  // the procedure may have created windows meanwhile
-    releaseScreenSaver(record);
-    record.alive = false;
+    windows[number - 1].alive = false;  // by index: the procedure may have created windows meanwhile
     tarnive_canvas_destroy(number);
     return TRUE;
 }
 
-BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
-    enter(fault_injection::opMoveWindow);
+BOOL moveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     WindowRecord* record = liveWindow(window);
     if (record == nullptr || width < 0 || height < 0) {
         return FALSE;
@@ -152,29 +132,13 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     return TRUE;
 }
 
-BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
-    enter(fault_injection::opGetWindowRect);
+BOOL windowRect(HWND window, LPRECT rect) {
     const WindowRecord* record = liveWindow(window);
-    if (record == nullptr || rect == nullptr) {
+    if (record == nullptr) {
         return FALSE;
     }
     *rect = record->rect;
     return TRUE;
 }
 
-// The default handling: a close request destroys the window, the close command asks for it; the
-// screen-saver and power commands are allowed (nothing keeps the screen awake).
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    enter(fault_injection::opDefWindowProcA);
-    if (message == WM_CLOSE) {
-        DestroyWindow(window);
-    } else if (message == WM_SYSCOMMAND) {
-        const WPARAM command = wParam & 0xFFF0;
-        if (command == SC_CLOSE) {
-            sendToWindow(window, WM_CLOSE, 0, 0);
-        } else {
-            noteDefaultSystemCommand(window, command);
-        }
-    }
-    return 0;
-}
+}  // namespace web

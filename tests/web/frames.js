@@ -232,4 +232,4 @@ async function checkFrames(openSession, way) {
   }
 }
 
-module.exports = { checkFrames, passes };
+module.exports = { checkFrames, passes, stepFramesByHand, differingPixels, frameBytes };

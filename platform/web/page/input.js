@@ -1,16 +1,18 @@
-// Keys, mouse buttons and the pointer, kept from the page's events: the page is the whole system,
-// so events anywhere on it count. Everything is released when the page loses the focus or is
-// hidden, so that no key sticks. A touch or pen contact moves the pointer and is no button.
-//
-// The program asks once a frame whether a key is down, and a click or a tap can begin and end
-// between two frames. So each press is also kept until the next question about that key: that
-// question answers "down", even if the release came first, and forgets it.
+// Keys, mouse buttons and the pointer, as the page's events report them: the page is the whole
+// system, so events anywhere on it count. Each report is queued, in order, for the program, which
+// takes the queue each time it looks at its input (platform/web/input.cpp keeps what is held, and
+// the presses until they are asked about). When the page loses the focus or is hidden, a release
+// of everything is queued, so that no key sticks. A touch or pen contact moves the pointer and is
+// no button.
 var tarniveInput = (function () {
-  var down = new Uint8Array(256);
-  var pressedSinceAsked = new Uint8Array(256);
-  var pointerSeen = false;
-  var pointerX = 0;  // screen pixels, where the page last saw the pointer
-  var pointerY = 0;
+  // The kinds of report, numbered as platform/web/page.h numbers them; three numbers each.
+  var keyDown = 1;
+  var keyRepeat = 2;
+  var keyUp = 3;
+  var buttons = 4;
+  var pointer = 5;
+  var releaseAll = 6;
+  var queue = [];
   var running = true;  // once the demo has ended, the browser's keys and menu are its own again
 
   var namedKeys = {
@@ -21,6 +23,21 @@ var tarniveInput = (function () {
   };
   // The program's keys: the browser's own actions for them (F5 reloads, F1 opens help) are off.
   var programKeys = { 0x1B: true, 0x4D: true, 0x70: true, 0x71: true, 0x72: true, 0x73: true, 0x74: true };
+
+  function report(kind, first, second) {
+    if (!running) {
+      return;
+    }
+    // Only the latest place of a run of moves matters: a move after a move replaces it, so that
+    // the queue stays short while the program waits in a message box.
+    var last = queue.length - 3;
+    if (kind === pointer && last >= 0 && queue[last] === pointer) {
+      queue[last + 1] = first;
+      queue[last + 2] = second;
+      return;
+    }
+    queue.push(kind, first, second);
+  }
 
   // Letters and digits by what the layout gives, as the platform's key codes are; by the key's
   // place only when the layout gives no Latin character (another script, a dead key).
@@ -42,21 +59,11 @@ var tarniveInput = (function () {
     if (virtualKey === 0) {
       return;
     }
-    down[virtualKey] = event.type === 'keydown' ? 1 : 0;
     // A key's repeats are no new presses: a held key reads as before.
-    if (event.type === 'keydown' && !event.repeat) {
-      pressedSinceAsked[virtualKey] = 1;
-    }
+    report(event.type === 'keyup' ? keyUp : event.repeat ? keyRepeat : keyDown, virtualKey, 0);
     if (running && programKeys[virtualKey]) {
       event.preventDefault();
     }
-  }
-
-  function setButton(virtualKey, held) {
-    if (held && !down[virtualKey]) {
-      pressedSinceAsked[virtualKey] = 1;
-    }
-    down[virtualKey] = held ? 1 : 0;
   }
 
   function onPointer(event) {
@@ -64,20 +71,16 @@ var tarniveInput = (function () {
     if (event.target && event.target.closest && event.target.closest('#keys')) {
       return;
     }
-    pointerSeen = true;
     // Through the stage's scale: the screen pixel under the pointer.
-    pointerX = tarniveStage.screenX(event.clientX);
-    pointerY = tarniveStage.screenY(event.clientY);
+    report(pointer, tarniveStage.screenX(event.clientX), tarniveStage.screenY(event.clientY));
     if (event.pointerType === 'mouse') {
       // The held buttons as a whole: a second button pressed while one is held comes as a move.
-      setButton(0x01, event.buttons & 1);
-      setButton(0x02, event.buttons & 2);
-      setButton(0x04, event.buttons & 4);
+      report(buttons, event.buttons & 7, 0);
     }
   }
 
-  function releaseAll() {
-    down.fill(0);
+  function letGoOfAll() {
+    report(releaseAll, 0, 0);
   }
 
   window.addEventListener('keydown', onKey, true);
@@ -91,28 +94,29 @@ var tarniveInput = (function () {
       event.preventDefault();
     }
   }, true);
-  window.addEventListener('blur', releaseAll);
-  window.addEventListener('pagehide', releaseAll);
+  window.addEventListener('blur', letGoOfAll);
+  window.addEventListener('pagehide', letGoOfAll);
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState !== 'visible') {
-      releaseAll();
+      letGoOfAll();
     }
   });
 
   return {
-    keyDown: function (virtualKey) {
-      var answer = down[virtualKey] || pressedSinceAsked[virtualKey];
-      pressedSinceAsked[virtualKey] = 0;
-      return answer;
+    // Moves up to capacity reports, oldest first, into the program's memory at the address given
+    // (three 32-bit numbers each); their number.
+    take: function (address, capacity) {
+      var count = Math.min(capacity, queue.length / 3);
+      for (var index = 0; index < count * 3; ++index) {
+        HEAP32[(address >> 2) + index] = queue[index];
+      }
+      queue.splice(0, count * 3);
+      return count;
     },
-    // Before the first pointer event the pointer stands at the viewport's centre.
-    pointerX: function () { return pointerSeen ? pointerX : Math.floor(tarniveStage.viewportWidth() / 2); },
-    pointerY: function () { return pointerSeen ? pointerY : Math.floor(tarniveStage.viewportHeight() / 2); },
     showCursor: function (visible) { document.documentElement.style.cursor = visible ? '' : 'none'; },
     stop: function () {
       running = false;
-      releaseAll();
-      pressedSinceAsked.fill(0);
+      queue.length = 0;
     }
   };
 })();

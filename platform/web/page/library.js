@@ -10,9 +10,7 @@ mergeInto(LibraryManager.library, {
   tarnive_canvas_place: function (number, x, y, width, height) { tarniveStage.place(number, x, y, width, height); },
   tarnive_canvas_destroy: function (number) { tarniveStage.destroy(number); },
 
-  tarnive_key_down: function (virtualKey) { return tarniveInput.keyDown(virtualKey); },
-  tarnive_pointer_x: function () { return tarniveInput.pointerX(); },
-  tarnive_pointer_y: function () { return tarniveInput.pointerY(); },
+  tarnive_take_input: function (reports, capacity) { return tarniveInput.take(reports, capacity); },
   tarnive_cursor_visible: function (visible) { tarniveInput.showCursor(visible); },
 
   tarnive_gl_attach: function (number, doubleBuffered) { return tarnivePresent.attach(number, doubleBuffered !== 0); },

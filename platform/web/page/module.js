@@ -1,6 +1,7 @@
-// The program's start on the page: the failures the page address asks for (fail=OP[@K], repeatable)
-// become the entry's arguments; the program itself reads no command line.
-Module['arguments'] = new URLSearchParams(window.location.search).getAll('fail');
+// The program's start on the page: a demo to play (demo.js) and the failures the page address asks
+// for (fail=OP[@K], repeatable) become the entry's arguments; the program itself reads no command line.
+Module['arguments'] = tarniveDemo.arguments().concat(new URLSearchParams(window.location.search).getAll('fail'));
+Module['preRun'] = [tarniveDemo.prepare];
 Module['printErr'] = function (text) { console.error(text); };
 // An abort before the runtime started means the program's files could not be fetched or compiled;
 // after it, the program stopped on an error. Either is said on the page in place of the demo.
