@@ -6,7 +6,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
@@ -14,7 +14,7 @@ const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
 const { open, waitFor, endedNotice, serve, endByPid, pageFolder } = require('./harness');
-const { firefoxPath, openFirefox } = require('./firefox');
+const { firefoxMissing, openFirefox } = require('./firefox');
 const { stepFramesByHand, differingPixels, frameBytes } = require('./frames');
 
 const capture = process.env.TARNIVE_CAPTURE;
@@ -243,16 +243,7 @@ test('the site serves the tour, and ?play=demos/tour.demo plays it until Escape'
   }
 });
 
-function hasX() {
-  try {
-    execFileSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' });
-    return true;
-  } catch (error) {
-    return false;
-  }
-}
-
-const missing = !firefoxPath() ? 'firefox-esr is not installed' : !hasX() ? 'Xvfb is not installed' : false;
+const missing = firefoxMissing();
 
 test('Firefox: demos played on the page', { skip: missing }, async (t) => {
   const { text, frames } = shortDemo();

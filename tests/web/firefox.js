@@ -3,7 +3,7 @@
 // itself (-displayfd); the browser gets a private HOME and profile. Both are ended by their pids.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const puppeteer = require('puppeteer-core');
 const { serve, endByPid, endSession, pageFolder, onPath, firstPage, privateHome } = require('./harness');
@@ -59,4 +59,18 @@ async function openFirefox(options = {}) {
   };
 }
 
-module.exports = { firefoxPath, openFirefox };
+function hasX() {
+  try {
+    execFileSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' });
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+// Why the Firefox tests are left out here (Debian's firefox-esr or Xvfb is not installed), or false.
+function firefoxMissing() {
+  return !firefoxPath() ? 'firefox-esr is not installed' : !hasX() ? 'Xvfb is not installed' : false;
+}
+
+module.exports = { firefoxPath, firefoxMissing, openFirefox };

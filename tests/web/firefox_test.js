@@ -4,22 +4,12 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const test = require('node:test');
 const { waitFor, windowAt, waitForEnd } = require('./harness');
-const { firefoxPath, openFirefox } = require('./firefox');
+const { firefoxMissing, openFirefox } = require('./firefox');
 const { checkFrames, passes } = require('./frames');
 
-function hasX() {
-  try {
-    execFileSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' });
-    return true;
-  } catch (error) {
-    return false;
-  }
-}
-
-const missing = !firefoxPath() ? 'firefox-esr is not installed' : !hasX() ? 'Xvfb is not installed' : false;
+const missing = firefoxMissing();
 
 // The one window, shown at [x, y, width, height].
 function shownAt(page, [x, y, width, height]) {
