@@ -1,4 +1,4 @@
-// Window classes in the simulated desktop: the shared class table, traced and open to faults.
+// Window classes in the simulated desktop: the shared class table, traced.
 #include <strings.h>
 
 #include "platform/common/class_table.h"

@@ -1,4 +1,4 @@
-// Scripting, tracing and fault injection of the simulated desktop, and the looks at its state.
+// Scripting the simulated desktop (its failures, trace and hooks) and the looks at its state.
 #include "platform/common/face.h"
 #include "platform/common/pass_clock.h"
 #include "platform/sim/sim_state.h"
