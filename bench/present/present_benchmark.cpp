@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "platform/desktop_backends.h"
 #include "platform/window.h"
 #include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
@@ -240,12 +241,12 @@ double runBarePresent(int scale) {
 
 // The same frame, swapped as SwapBuffers swaps: at the refresh deadline (the swap reaches
 // timedSwap through the link's wrapper).
-void drawPacedBareFrame(int scale, const x11::WindowRecord& window) {
+void drawPacedBareFrame(int scale) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPixelZoom(static_cast<GLfloat>(scale), static_cast<GLfloat>(scale));
     ++bareFrame[(bareFrames++ * 3) % sizeof bareFrame];
     glDrawPixels(320, 240, GL_RGB, GL_UNSIGNED_BYTE, bareFrame);
-    x11::swapPaced(window);
+    SwapBuffers(deviceContext);
 }
 
 // The bare loop in the program's window, paced as SwapBuffers paces.
@@ -256,14 +257,13 @@ double runPacedBare(int scale) {
     screenWidth = GetSystemMetrics(SM_CXSCREEN);
     screenHeight = GetSystemMetrics(SM_CYSCREEN);
     openScaledWindow(scale);
-    const x11::WindowRecord& window = *x11::findWindow(windowHandle);
     for (long frame = 0;; ++frame) {
         if (frame == pacedWarmUpSwaps) {
             startPacedMeasurement();
         } else if (frame > pacedWarmUpSwaps && pacedMeasurementDone()) {
             break;
         }
-        drawPacedBareFrame(scale, window);
+        drawPacedBareFrame(scale);
     }
     closeGlWindow();
     return result;
@@ -351,6 +351,7 @@ double runBareRebuild(int scale) {
 // ---- One measurement per process; the parent runs them and prints the ratios -------------------
 
 double measureInThisProcess(const std::string& what, int scale) {
+    platform_backend::select(&x11Backend);
     if (!x11::openDisplay() || (inputDisplay = XOpenDisplay(nullptr)) == nullptr) {
         std::fprintf(stderr, "present benchmark: cannot open the X display\n");
         std::exit(1);

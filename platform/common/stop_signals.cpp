@@ -50,4 +50,10 @@ void endIfCaught() {
     _exit(128 + signalNumber);
 }
 
+void writeDemoNow() {
+    if (writeDemoSoFar != nullptr) {
+        writeDemoSoFar();
+    }
+}
+
 }  // namespace stop_signals

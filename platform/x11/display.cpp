@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/x11/demo.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -77,7 +76,9 @@ bool openDisplay() {
 
 void closeDisplay() {
     if (display != nullptr) {
-        endScreenSaverRefusal();
+        // The run's end has normally let the screen sleep already; a caller that closes the
+        // connection with a window still refusing the saver (a test, say) is let go of it here.
+        holdScreenAwake(false);
         forgetPixelFormats();
         XCloseDisplay(display);
         display = nullptr;
@@ -107,15 +108,14 @@ bool waitForInput(int timeoutMilliseconds) {
     return poll(&connection, 1, timeoutMilliseconds) > 0;
 }
 
-}  // namespace x11
-
-int WINAPI GetSystemMetrics(int index) {
-    if (int played = 0; x11::answersMetric(index, &played)) return played;
+int screenMetric(int index) {
     if (index == SM_CXSCREEN) {
-        return x11::primaryWidth();
+        return primaryWidth();
     }
     if (index == SM_CYSCREEN) {
-        return x11::primaryHeight();
+        return primaryHeight();
     }
     return 0;
 }
+
+}  // namespace x11

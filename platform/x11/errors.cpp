@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/x11/demo.h"
+#include "platform/common/stop_signals.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -30,7 +30,8 @@ int recordProtocolError(Display* source, XErrorEvent* error) {
 
 int reportLostServer(Display* lost) {
     std::fprintf(stderr, "tarnive: lost the connection to the X display \"%s\"\n", DisplayString(lost));
-    finishRecording();
+    // A recording keeps the passes so far.
+    stop_signals::writeDemoNow();
     return 0;
 }
 

@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/x11/demo.h"
 #include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
@@ -135,11 +134,6 @@ bool acceptable(const PixelFormat& format, const PIXELFORMATDESCRIPTOR& asked) {
            format.stencilBits >= asked.cStencilBits;
 }
 
-WindowRecord* windowOfDeviceContext(HDC deviceContext) {
-    const auto entry = deviceContexts.find(deviceContext);
-    return entry == deviceContexts.end() ? nullptr : findWindow(entry->second);
-}
-
 bool releaseCurrentContext() {
     if (currentContext == nullptr) {
         return true;
@@ -151,6 +145,11 @@ bool releaseCurrentContext() {
 }
 
 }  // namespace
+
+WindowRecord* windowOfDeviceContext(HDC deviceContext) {
+    const auto entry = deviceContexts.find(deviceContext);
+    return entry == deviceContexts.end() ? nullptr : findWindow(entry->second);
+}
 
 void forgetPixelFormats() {
     pixelFormats.clear();
@@ -165,130 +164,109 @@ void releaseWindowGl(WindowRecord& window) {
     }
 }
 
-}  // namespace x11
-
-using x11::WindowRecord;
-
-HDC WINAPI GetDC(HWND window) {
-    if (HDC played = nullptr; x11::answersCall(fault_injection::opGetDC, [&] { return GetDC(window); }, &played)) return played;
-    WindowRecord* record = x11::findWindow(window);
+HDC getDC(HWND window) {
+    WindowRecord* record = findWindow(window);
     if (record == nullptr) {
         return nullptr;
     }
     // The class keeps its own device context: every GetDC of the window returns the same one.
     if (record->deviceContext == nullptr) {
-        record->deviceContext = reinterpret_cast<HDC>(x11::nextDeviceContext);
-        x11::nextDeviceContext += 0x10;
-        x11::deviceContexts[record->deviceContext] = window;
+        record->deviceContext = reinterpret_cast<HDC>(nextDeviceContext);
+        nextDeviceContext += 0x10;
+        deviceContexts[record->deviceContext] = window;
     }
     return record->deviceContext;
 }
 
-int WINAPI ReleaseDC(HWND window, HDC deviceContext) {
-    if (int played = 0; x11::answersCall(fault_injection::opReleaseDC, [&] { return ReleaseDC(window, deviceContext); }, &played)) return played;
-    const auto entry = x11::deviceContexts.find(deviceContext);
-    return (entry != x11::deviceContexts.end() && entry->second == window) ? 1 : 0;
+int releaseDC(HWND window, HDC deviceContext) {
+    const auto entry = deviceContexts.find(deviceContext);
+    return (entry != deviceContexts.end() && entry->second == window) ? 1 : 0;
 }
 
-int WINAPI ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
-    if (int played = 0; x11::answersCall(fault_injection::opChoosePixelFormat, [&] { return ChoosePixelFormat(deviceContext, descriptor); }, &played)) return played;
-    if (x11::windowOfDeviceContext(deviceContext) == nullptr || descriptor == nullptr ||
+int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
+    if (windowOfDeviceContext(deviceContext) == nullptr || descriptor == nullptr ||
         descriptor->iPixelType != PFD_TYPE_RGBA) {
         return 0;
     }
-    x11::readPixelFormats();
+    readPixelFormats();
     int best = 0;
-    for (size_t index = 0; index < x11::pixelFormats.size(); ++index) {
-        const x11::PixelFormat& format = x11::pixelFormats[index];
-        if (x11::acceptable(format, *descriptor) &&
-            (best == 0 || x11::distance(format, *descriptor) < x11::distance(x11::pixelFormats[best - 1], *descriptor))) {
+    for (size_t index = 0; index < pixelFormats.size(); ++index) {
+        const PixelFormat& format = pixelFormats[index];
+        if (acceptable(format, *descriptor) &&
+            (best == 0 || distance(format, *descriptor) < distance(pixelFormats[best - 1], *descriptor))) {
             best = static_cast<int>(index) + 1;
         }
     }
     return best;
 }
 
-BOOL WINAPI SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
-    if (BOOL played = FALSE; x11::answersCall(fault_injection::opSetPixelFormat, [&] { return SetPixelFormat(deviceContext, format, descriptor); }, &played)) return played;
-    WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
-    x11::readPixelFormats();
+BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
+    WindowRecord* window = windowOfDeviceContext(deviceContext);
+    readPixelFormats();
     if (window == nullptr || window->pixelFormat != 0 || format < 1 ||
-        format > static_cast<int>(x11::pixelFormats.size())) {
+        format > static_cast<int>(pixelFormats.size())) {
         return FALSE;
     }
-    const x11::PixelFormat& chosen = x11::pixelFormats[format - 1];
-    if (chosen.visual != window->visual && !x11::recreateXWindow(*window, chosen.visual, chosen.visualDepth)) {
+    const PixelFormat& chosen = pixelFormats[format - 1];
+    if (chosen.visual != window->visual && !recreateXWindow(*window, chosen.visual, chosen.visualDepth)) {
         return FALSE;
     }
     window->pixelFormat = format;
     return TRUE;
 }
 
-HGLRC WINAPI wglCreateContext(HDC deviceContext) {
-    if (HGLRC played = nullptr; x11::answersCall(fault_injection::opwglCreateContext, [&] { return wglCreateContext(deviceContext); }, &played)) return played;
-    const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
+HGLRC createContext(HDC deviceContext) {
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
     if (window == nullptr || window->pixelFormat == 0) {
         return nullptr;
     }
-    x11::keepFreedMemoryInTheHeap();
-    const unsigned long firstSerial = x11::beginErrorTrap();
-    const GLXContext context = glXCreateNewContext(x11::display, x11::pixelFormats[window->pixelFormat - 1].config,
+    keepFreedMemoryInTheHeap();
+    const unsigned long firstSerial = beginErrorTrap();
+    const GLXContext context = glXCreateNewContext(display, pixelFormats[window->pixelFormat - 1].config,
                                                    GLX_RGBA_TYPE, nullptr, True);
-    if (!x11::endErrorTrap(firstSerial) || context == nullptr) {
+    if (!endErrorTrap(firstSerial) || context == nullptr) {
         if (context != nullptr) {
-            glXDestroyContext(x11::display, context);
+            glXDestroyContext(display, context);
         }
         return nullptr;
     }
-    const HGLRC handle = reinterpret_cast<HGLRC>(x11::nextRenderingContext);
-    x11::nextRenderingContext += 0x10;
-    x11::renderingContexts[handle] = x11::RenderingContext{context, window->pixelFormat};
+    const HGLRC handle = reinterpret_cast<HGLRC>(nextRenderingContext);
+    nextRenderingContext += 0x10;
+    renderingContexts[handle] = RenderingContext{context, window->pixelFormat};
     return handle;
 }
 
-BOOL WINAPI wglMakeCurrent(HDC deviceContext, HGLRC context) {
-    if (BOOL played = FALSE; x11::answersCall(fault_injection::opwglMakeCurrent, [&] { return wglMakeCurrent(deviceContext, context); }, &played)) return played;
+BOOL makeCurrent(HDC deviceContext, HGLRC context) {
     if (context == nullptr) {
-        return x11::releaseCurrentContext() ? TRUE : FALSE;
+        return releaseCurrentContext() ? TRUE : FALSE;
     }
-    const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
-    const auto entry = x11::renderingContexts.find(context);
-    if (window == nullptr || entry == x11::renderingContexts.end() || entry->second.pixelFormat != window->pixelFormat) {
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
+    const auto entry = renderingContexts.find(context);
+    if (window == nullptr || entry == renderingContexts.end() || entry->second.pixelFormat != window->pixelFormat) {
         return FALSE;
     }
-    const unsigned long firstSerial = x11::beginErrorTrap();
-    const bool made = glXMakeContextCurrent(x11::display, window->xWindow, window->xWindow, entry->second.context);
-    if (!x11::endErrorTrap(firstSerial) || !made) {
+    const unsigned long firstSerial = beginErrorTrap();
+    const bool made = glXMakeContextCurrent(display, window->xWindow, window->xWindow, entry->second.context);
+    if (!endErrorTrap(firstSerial) || !made) {
         return FALSE;
     }
-    x11::currentContext = context;
+    currentContext = context;
     return TRUE;
 }
 
-BOOL WINAPI wglDeleteContext(HGLRC context) {
-    if (BOOL played = FALSE; x11::answersCall(fault_injection::opwglDeleteContext, [&] { return wglDeleteContext(context); }, &played)) return played;
-    const auto entry = x11::renderingContexts.find(context);
-    if (entry == x11::renderingContexts.end()) {
+BOOL deleteContext(HGLRC context) {
+    const auto entry = renderingContexts.find(context);
+    if (entry == renderingContexts.end()) {
         return FALSE;
     }
     // A current context is released first, as on the original platform.
-    if (x11::currentContext == context && !x11::releaseCurrentContext()) {
+    if (currentContext == context && !releaseCurrentContext()) {
         return FALSE;
     }
-    const unsigned long firstSerial = x11::beginErrorTrap();
-    glXDestroyContext(x11::display, entry->second.context);
-    x11::renderingContexts.erase(entry);
-    return x11::endErrorTrap(firstSerial) ? TRUE : FALSE;
+    const unsigned long firstSerial = beginErrorTrap();
+    glXDestroyContext(display, entry->second.context);
+    renderingContexts.erase(entry);
+    return endErrorTrap(firstSerial) ? TRUE : FALSE;
 }
 
-BOOL WINAPI SwapBuffers(HDC deviceContext) {
-    if (BOOL played = FALSE; x11::answersSwap(deviceContext, &played)) return played;
-    const WindowRecord* window = x11::windowOfDeviceContext(deviceContext);
-    if (window == nullptr || window->pixelFormat == 0) {
-        return FALSE;
-    }
-    // No error trap here: a round trip per frame would cost more than the rest of the layer.
-    // The swap waits for the display's next refresh, as a GPU driver's does.
-    x11::swapPaced(*window);
-    return TRUE;
-}
+}  // namespace x11

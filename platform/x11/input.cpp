@@ -16,16 +16,15 @@
 // confirmed with one query at most every confirmIntervalMilliseconds while it holds anything down
 // and for a moment after our windows gain the focus or are mapped: an occasional round trip, never
 // one per question.
-#include <X11/XKBlib.h>
-#include <X11/cursorfont.h>
+//
+// Every press heard of also goes to the press latch (platform/common/key_latch.h), so that a tap
+// whose release comes before the next question is still seen; keymap.cpp tells which keycodes
+// stand for each virtual key.
 #include <X11/extensions/XInput2.h>
-#include <X11/keysym.h>
 
 #include <cstring>
-#include <vector>
 
-#include "platform/x11/demo.h"
-#include "platform/x11/key_latch.h"
+#include "platform/common/key_latch.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -34,7 +33,6 @@ namespace {
 
 bool rawInput = false;  // XInput 2.1 or later: raw events reach us whatever the focus
 int inputOpcode = 0;
-int keyboardEventBase = -1;  // XKB's events, when the server has it
 
 char keyBits[32];                      // one bit per keycode, the layout of XQueryKeymap
 unsigned long keySeedSerial = 0;
@@ -47,69 +45,10 @@ int pointerRootY = 0;
 bool pointerStale = true;
 unsigned long pointerQuerySerial = 0;
 
-std::vector<unsigned int> keycodesOfVirtualKey[256];
-int virtualKeyOfKey[256];
-
 const long long confirmIntervalMilliseconds = 40;
 const long long settleMilliseconds = 300;
 long long lastConfirm = 0;
 long long confirmUntil = 0;
-
-int cursorDisplayCount = 0;
-Cursor invisibleCursor = None;
-Cursor arrowCursor = None;
-
-int virtualKeyOfKeysym(KeySym keysym) {
-    if (keysym >= XK_a && keysym <= XK_z) {
-        return static_cast<int>('A' + (keysym - XK_a));
-    }
-    if ((keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_0 && keysym <= XK_9)) {
-        return static_cast<int>(keysym);
-    }
-    if (keysym >= XK_F1 && keysym <= XK_F12) {
-        return static_cast<int>(VK_F1 + (keysym - XK_F1));
-    }
-    switch (keysym) {
-        case XK_Escape:
-            return VK_ESCAPE;
-        case XK_Return:
-        case XK_KP_Enter:
-            return VK_RETURN;
-        case XK_space:
-            return VK_SPACE;
-        default:
-            return 0;
-    }
-}
-
-// Which keycodes stand for each virtual key, from the first two levels of the keyboard map.
-void readKeyboardMapping() {
-    for (auto& keycodes : keycodesOfVirtualKey) {
-        keycodes.clear();
-    }
-    std::memset(virtualKeyOfKey, 0, sizeof virtualKeyOfKey);
-    int minKeycode = 0;
-    int maxKeycode = 0;
-    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-    int perKeycode = 0;
-    KeySym* keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
-                                          &perKeycode);
-    for (int keycode = minKeycode; keysyms != nullptr && keycode <= maxKeycode; ++keycode) {
-        for (int level = 0; level < perKeycode && level < 2; ++level) {
-            const int virtualKey = virtualKeyOfKeysym(keysyms[(keycode - minKeycode) * perKeycode + level]);
-            if (virtualKey == 0 || virtualKeyOfKey[keycode] == virtualKey) {
-                continue;
-            }
-            keycodesOfVirtualKey[virtualKey].push_back(static_cast<unsigned int>(keycode));
-            if (virtualKeyOfKey[keycode] == 0) {
-                virtualKeyOfKey[keycode] = virtualKey;
-            }
-        }
-    }
-    if (keysyms != nullptr) {
-        XFree(keysyms);
-    }
-}
 
 void readPointerMapping() {
     unsigned char map[256];
@@ -158,35 +97,6 @@ void seedButtons(unsigned int mask) {
     }
 }
 
-// A client that uses XKB (Xlib does, once it looks up a key) hears of a changed key map through
-// XKB's own events rather than the core MappingNotify: select them.
-void selectKeyboardMapEvents() {
-    int opcode = 0;
-    int errorBase = 0;
-    int major = XkbMajorVersion;
-    int minor = XkbMinorVersion;
-    if (!XkbQueryExtension(display, &opcode, &keyboardEventBase, &errorBase, &major, &minor)) {
-        keyboardEventBase = -1;
-        return;
-    }
-    const unsigned int mask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
-    XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
-}
-
-bool handleKeyboardMapEvent(XEvent& event) {
-    if (keyboardEventBase < 0 || event.type != keyboardEventBase) {
-        return false;
-    }
-    XkbEvent& keyboardEvent = reinterpret_cast<XkbEvent&>(event);
-    if (keyboardEvent.any.xkb_type == XkbMapNotify) {
-        XkbRefreshKeyboardMapping(&keyboardEvent.map);
-        readKeyboardMapping();
-    } else if (keyboardEvent.any.xkb_type == XkbNewKeyboardNotify) {
-        readKeyboardMapping();
-    }
-    return true;
-}
-
 bool selectRawEvents() {
     int eventBase = 0;
     int errorBase = 0;
@@ -220,7 +130,7 @@ void handleRawEvent(const XIRawEvent& raw, unsigned long serial) {
             // press the program has not been told of: the latch takes it whatever its serial, so a
             // tap during the re-seeding after a map or a focus change is not lost.
             if (raw.evtype == XI_RawKeyPress) {
-                latchKeyPress(virtualKeyOfKey[raw.detail & 0xFF]);
+                key_latch::notePress(virtualKeyOfKeycode(static_cast<unsigned int>(raw.detail)));
             }
             if (serial >= keySeedSerial) {
                 setKeyBit(static_cast<unsigned int>(raw.detail), raw.evtype == XI_RawKeyPress);
@@ -229,7 +139,7 @@ void handleRawEvent(const XIRawEvent& raw, unsigned long serial) {
         case XI_RawButtonPress:
         case XI_RawButtonRelease:
             if (raw.detail > 0 && raw.detail < 256 && raw.evtype == XI_RawButtonPress) {
-                latchButtonPress(logicalButtonOf[raw.detail]);
+                key_latch::noteButtonPress(logicalButtonOf[raw.detail]);
             }
             if (serial >= buttonSeedSerial && raw.detail > 0 && raw.detail < 256) {
                 physicalButtonDown[raw.detail] = raw.evtype == XI_RawButtonPress;
@@ -298,7 +208,7 @@ bool keyDown(int virtualKey) {
     if (!rawInput) {
         XQueryKeymap(display, keyBits);
     }
-    for (unsigned int keycode : keycodesOfVirtualKey[virtualKey]) {
+    for (unsigned int keycode : keycodesOfVirtualKey(virtualKey)) {
         if (keyBits[(keycode >> 3) & 31] & (1 << (keycode & 7))) {
             return true;
         }
@@ -372,72 +282,27 @@ void notePointerEvent(unsigned long serial) {
 
 POINT lastKnownPointer() { return POINT{platformX(pointerRootX), platformY(pointerRootY)}; }
 
-int virtualKeyOfKeycode(unsigned int keycode) { return virtualKeyOfKey[keycode & 0xFF]; }
-
-Cursor cursorForClass(const WindowClass* windowClass) {
-    if (cursorDisplayCount < 0) {
-        if (invisibleCursor == None) {
-            // A cursor of one transparent pixel, defined on our windows only: elsewhere the
-            // pointer stays visible.
-            char empty = 0;
-            const Pixmap blank = XCreateBitmapFromData(display, rootWindow, &empty, 1, 1);
-            XColor black = {};
-            invisibleCursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
-            XFreePixmap(display, blank);
-        }
-        return invisibleCursor;
-    }
-    if (windowClass == nullptr || windowClass->cursor == nullptr) {
-        return None;
-    }
-    if (arrowCursor == None) {
-        arrowCursor = XCreateFontCursor(display, XC_left_ptr);
-    }
-    return arrowCursor;
-}
-
-}  // namespace x11
-
-SHORT WINAPI GetAsyncKeyState(int virtualKey) {
-    if (SHORT played = 0; x11::answersKey(virtualKey, &played)) return played;
-    if (virtualKey <= 0 || virtualKey > 255) {
-        return 0;
-    }
-    x11::pumpIfAnythingArrived();
-    x11::confirmWithServer();
-    bool down = false;
+bool keyHeld(int virtualKey) {
+    confirmWithServer();
     if (virtualKey == VK_LBUTTON) {
-        down = x11::buttonDown(1);
-    } else if (virtualKey == VK_MBUTTON) {
-        down = x11::buttonDown(2);
-    } else if (virtualKey == VK_RBUTTON) {
-        down = x11::buttonDown(3);
-    } else {
-        down = x11::keyDown(virtualKey);
+        return buttonDown(1);
     }
-    // A press since the last question counts once, even if its release came with it.
-    down = x11::takeLatchedPress(virtualKey) || down;
-    return down ? static_cast<SHORT>(-32768) : static_cast<SHORT>(0);
+    if (virtualKey == VK_MBUTTON) {
+        return buttonDown(2);
+    }
+    if (virtualKey == VK_RBUTTON) {
+        return buttonDown(3);
+    }
+    return keyDown(virtualKey);
 }
 
-BOOL WINAPI GetCursorPos(LPPOINT point) {
-    if (BOOL played = FALSE; x11::answersPointer(point, &played)) return played;
-    if (point == nullptr) {
+BOOL pointerPosition(LPPOINT point) {
+    pumpIfAnythingArrived();
+    if ((pointerStale || !rawInput) && !queryPointer(nullptr)) {
         return FALSE;
     }
-    x11::pumpIfAnythingArrived();
-    if ((x11::pointerStale || !x11::rawInput) && !x11::queryPointer(nullptr)) {
-        return FALSE;
-    }
-    *point = x11::lastKnownPointer();
+    *point = lastKnownPointer();
     return TRUE;
 }
 
-int WINAPI ShowCursor(BOOL show) {
-    const bool wasHidden = x11::cursorDisplayCount < 0;
-    x11::cursorDisplayCount += show ? 1 : -1;
-    if (wasHidden != (x11::cursorDisplayCount < 0)) {
-        x11::applyCursorToAllWindows();
-    }
-    return x11::cursorDisplayCount;
-}
+}  // namespace x11

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/demo.h"
+#include "platform/common/face.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -176,7 +176,8 @@ void handleBoxEvent(Box& box, XEvent& event) {
 
 void runModalLoop(Box& box) {
     while (!box.dismissed) {
-        endIfStopSignalled();
+        // A stop signal is acted on here as at the message queue (the demo so far is written).
+        face::safePoint();
         // A bounded wait, so that a signal caught just before it is acted on soon all the same.
         if (XPending(display) == 0) {
             waitForInput(100);
@@ -206,18 +207,18 @@ void closeBox(Box& box) {
 
 }  // namespace
 
-}  // namespace x11
-
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+int messageBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
     const char* shownText = text != nullptr ? text : "";
     const char* shownCaption = caption != nullptr ? caption : "Error";
     std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
     std::fflush(stderr);
-    x11::Box box = {};
-    if (x11::display == nullptr || !x11::openBox(box, shownText, shownCaption)) {
+    Box box = {};
+    if (display == nullptr || !openBox(box, shownText, shownCaption)) {
         return IDOK;
     }
-    x11::runModalLoop(box);
-    x11::closeBox(box);
+    runModalLoop(box);
+    closeBox(box);
     return IDOK;
 }
+
+}  // namespace x11

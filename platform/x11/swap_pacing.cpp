@@ -1,16 +1,15 @@
-// SwapBuffers waits for the display's next refresh, as a GPU driver's swap does by default.
+// The buffer swap waits for the display's next refresh, as a GPU driver's swap does by default.
 //
 // Where GLX offers a swap interval (GLX_EXT_swap_control, GLX_MESA_swap_control) the layer asks
 // for one refresh per swap, then watches the first swaps of the first window: if they come no
 // faster than the refresh, the driver really waits and the layer leaves the waiting to it. Where
 // it offers none (Mesa's software GL on Xvfb) or the interval turns out not to wait (software GL
-// on most virtual machines), the layer finishes each frame, then sleeps until the refresh
-// deadline before it sends the frame.
+// on most virtual machines), swapWaits says so, and SwapBuffers (platform/common/face_gl.cpp) has
+// each frame finished here (finishFrame), then sleeps until the refresh deadline
+// (platform/common/frame_deadline.h) before presentNow sends the frame.
 // The rate is that of the monitor the window lies on most, from RandR; a monitor that reports no
 // rate (Xvfb's modes have no dot clock) counts as 60 Hz.
 //
-// A frame finished after its deadline goes out at once and the count starts afresh from it, so a
-// late frame never makes the next one early and a stall is not followed by a burst.
 // vblank_mode=0 in the environment, Mesa's own switch for this, turns all of it off.
 //
 // Paced, Mesa's software rasterizer is given one thread of its own (LP_NUM_THREADS=1, unless the
@@ -23,12 +22,12 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/common/frame_deadline.h"
 #include "platform/x11/swap_pacing.h"
 
 namespace x11 {
@@ -65,8 +64,8 @@ double primaryRate = 0.0;
 
 Window pacedWindow = None;
 RECT pacedRect = {0, 0, 0, 0};
+double pacedRate = defaultRate;
 int64_t period = nanosecondsPerSecond / 60;
-int64_t deadline = 0;
 
 // While the driver's interval is on trial: swaps seen since it was set, and the returns watched.
 int trialSwaps = 0;
@@ -76,14 +75,6 @@ int64_t monotonicNow() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * nanosecondsPerSecond + now.tv_nsec;
-}
-
-void sleepUntil(int64_t when) {
-    timespec until;
-    until.tv_sec = static_cast<time_t>(when / nanosecondsPerSecond);
-    until.tv_nsec = static_cast<long>(when % nanosecondsPerSecond);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
 }
 
 void readEnvironment() {
@@ -174,7 +165,8 @@ double rateOfWindow(const RECT& rect) {
 
 void useRateOf(const RECT& rect) {
     pacedRect = rect;
-    period = static_cast<int64_t>(static_cast<double>(nanosecondsPerSecond) / rateOfWindow(rect));
+    pacedRate = rateOfWindow(rect);
+    period = static_cast<int64_t>(static_cast<double>(nanosecondsPerSecond) / pacedRate);
 }
 
 bool offered(const char* extensions, const char* name) {
@@ -236,24 +228,9 @@ void watchDriver(int64_t returned) {
     } else if (trialSwaps == settlingSwaps + watchedSwaps) {
         const int64_t spacing = (returned - trialFirstReturn) / watchedSwaps;
         waiting = spacing * 4 >= period * 3 ? Waiting::driver : Waiting::sleep;
-        deadline = 0;
+        // The trial is over: where the layer sleeps from now on, it counts from the next frame.
+        frame_deadline::restart();
     }
-}
-
-// Sleeping: the frame is finished first (software GL draws when it is flushed), then sent at the
-// deadline, so that frames reach the screen a refresh apart however long each took to draw.
-// Returns the time the frame goes out.
-int64_t waitForDeadline() {
-    glFinish();
-    const int64_t now = monotonicNow();
-    if (deadline == 0 || now >= deadline) {
-        // The first frame, or a late one: it goes out at once, and the count starts from it.
-        return now;
-    }
-    // The server handles whatever the pass asked of it meanwhile.
-    XFlush(display);
-    sleepUntil(deadline);
-    return deadline;
 }
 
 void noteWindow(const WindowRecord& window) {
@@ -299,20 +276,37 @@ bool swapPacingWanted() {
     return pacingWanted;
 }
 
-void swapPaced(const WindowRecord& window) {
+bool swapWaits(HDC deviceContext) {
     readEnvironment();
-    if (waiting == Waiting::off) {
-        glXSwapBuffers(display, window.xWindow);
-        return;
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
+    if (window == nullptr || window->pixelFormat == 0 || waiting == Waiting::off) {
+        return true;
     }
-    noteWindow(window);
-    if (waiting == Waiting::sleep) {
-        deadline = waitForDeadline() + period;
+    noteWindow(*window);
+    return waiting != Waiting::sleep;
+}
+
+double refreshRate(HDC) { return pacedRate; }
+
+// Sleeping: the frame is finished first (software GL draws when it is flushed), then sent at the
+// deadline, so that frames reach the screen a refresh apart however long each took to draw.
+void finishFrame(HDC) {
+    glFinish();
+    // The server handles whatever the pass asked of it meanwhile.
+    XFlush(display);
+}
+
+BOOL presentNow(HDC deviceContext) {
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
+    if (window == nullptr || window->pixelFormat == 0) {
+        return FALSE;
     }
-    glXSwapBuffers(display, window.xWindow);
+    // No error trap here: a round trip per frame would cost more than the rest of the layer.
+    glXSwapBuffers(display, window->xWindow);
     if (waiting == Waiting::undecided) {
         watchDriver(monotonicNow());
     }
+    return TRUE;
 }
 
 void forgetPacedWindow(Window xWindow) {

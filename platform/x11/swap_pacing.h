@@ -1,4 +1,4 @@
-// The wait for the display's refresh in SwapBuffers (swap_pacing.cpp).
+// What the swap's pacing (swap_pacing.cpp) offers beyond the backend's table.
 #pragma once
 
 #include <X11/extensions/Xrandr.h>
@@ -13,9 +13,6 @@ void chooseSoftwareRasterThreads();
 // Before GLX starts: paced, Mesa's software rasterizer gets one thread unless LP_NUM_THREADS is set.
 void turnOffSwapPacing();
 // For a benchmark's unpaced figures: as vblank_mode=0, without touching the environment.
-void swapPaced(const WindowRecord& window);
-// The window's glXSwapBuffers, sent at the window's next refresh deadline, unless the driver's
-// own swap interval already waits for the refresh.
 double refreshOfMode(const XRRModeInfo& mode);
 // A RandR mode's refresh rate in Hz; 0 when the server gives no dot clock (as Xvfb does).
 void forgetPacedWindow(Window xWindow);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/desktop_backends.h"
 #include "platform/x11/x11_layer.h"
 #include "tests/e2e/x_session.h"
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(server.display(), nullptr);
         setenv("DISPLAY", server.name().c_str(), 1);
+        platform_backend::select(&x11Backend);
         ASSERT_TRUE(x11::openDisplay());
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = quietProcedure;

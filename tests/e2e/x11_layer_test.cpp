@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop_backends.h"
 #include "platform/x11/x11_layer.h"
 #include "tests/e2e/x_session.h"
 
@@ -41,6 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(server.display(), nullptr);
         setenv("DISPLAY", server.name().c_str(), 1);
+        platform_backend::select(&x11Backend);
         ASSERT_TRUE(x11::openDisplay());
         received.clear();
         windowClass.lpfnWndProc = recordingProcedure;
@@ -474,6 +476,7 @@ TEST(X11LayerMonitors, PlatformCoordinatesStartAtThePrimaryMonitorsTopLeft) {
     XRRSetMonitor(display, DefaultRootWindow(display), &monitor);
     XSync(display, False);
     setenv("DISPLAY", server.name().c_str(), 1);
+    platform_backend::select(&x11Backend);
     ASSERT_TRUE(x11::openDisplay());
 
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);

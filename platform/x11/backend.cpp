@@ -1,0 +1,37 @@
+// The X11 backend's table: what its topic files answer for the platform's functions
+// (platform/backend.h), over Xlib and GLX through $DISPLAY.
+#include <cstdio>
+
+#include "platform/desktop_backends.h"
+#include "platform/x11/x11_layer.h"
+
+using namespace x11;
+
+namespace {
+
+bool open() {
+    if (openDisplay()) {
+        return true;
+    }
+    std::fprintf(stderr, "tarnive: cannot open the X display \"%s\"; the demo needs an X server\n",
+                 XDisplayName(nullptr));
+    return false;
+}
+
+}  // namespace
+
+extern const PlatformBackend x11Backend;
+const PlatformBackend x11Backend = {
+    "x11",
+    true,   // live: a call that fails by itself is written into a recorded demo
+    false,  // glCounted: GL is the driver's, not counted call by call
+    true,   // asksScreenSaver: a window's refusal suspends the server's saver and holds the bus inhibitor
+    open, closeDisplay,
+    pumpIfAnythingArrived, keyHeld, pointerPosition, screenMetric, cursorCountChanged,
+    moduleHandle, loadIcon, loadCursor, registerClass, unregisterClass, adjustWindowRect, createWindow,
+    showWindow, setForegroundWindow, setFocus, destroyWindow, moveWindow, windowRect, defaultSystemCommand,
+    peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
+    holdScreenAwake,
+    getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
+    swapWaits, refreshRate, finishFrame, presentNow,
+};
