@@ -12,6 +12,13 @@
 
 namespace demo_writing {
 
+namespace {
+
+const char* recordPath = nullptr;
+bool written = false;
+
+}  // namespace
+
 bool targetWritable(const char* path, const char* program) {
     // A pipe or a device is not tried: opening it would already be the write (a reader at a
     // pipe's other end would see its end).
@@ -32,6 +39,20 @@ bool targetWritable(const char* path, const char* program) {
 bool write(const char* path) {
     const std::string text = demo_file::write(demo_recording::finish(pass_clock::current()));
     return writeWholeFile(path, text.data(), text.size());
+}
+
+void record(const char* path) {
+    recordPath = path;
+    written = false;
+    demo_recording::start();
+}
+
+bool finish() {
+    if (recordPath == nullptr || written) {
+        return true;
+    }
+    written = true;
+    return write(recordPath);
 }
 
 }  // namespace demo_writing

@@ -10,4 +10,10 @@ bool write(const char* path);
 // Writes the demo of the passes so far (demo_recording, up to the pass the program is in); false
 // after the reason on standard error when it could not.
 
+void record(const char* path);
+// The run is recorded from now on, for finish to write to the path.
+bool finish();
+// Writes the recorded run's demo, once: a run that ends in any way (its end, a stop signal, a
+// lost display) calls it, and later calls give true. True also when nothing is recorded.
+
 }  // namespace demo_writing

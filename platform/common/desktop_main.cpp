@@ -7,7 +7,6 @@
 #include "platform/common/command_line.h"
 #include "platform/common/demo_file.h"
 #include "platform/common/demo_playback.h"
-#include "platform/common/demo_recording.h"
 #include "platform/common/demo_writing.h"
 #include "platform/common/face.h"
 #include "platform/common/output_file.h"
@@ -18,8 +17,6 @@
 namespace {
 
 const char* const program = "tarnive";
-const char* recordPath = nullptr;
-bool recordingWritten = false;
 
 // The backend this run uses.
 const PlatformBackend& chooseBackend() { return x11Backend; }
@@ -49,20 +46,10 @@ bool loadDemo(const command_line::Request& request, const PlatformBackend& backe
     return true;
 }
 
-// Writes the demo of the passes so far, whole or not at all; once only: later calls give true.
-bool finishRecording() {
-    if (recordPath == nullptr || recordingWritten) {
-        return true;
-    }
-    recordingWritten = true;
-    return demo_writing::write(recordPath);
-}
-
 void startRecording(const char* path) {
-    recordPath = path;
     setOutputProgram(program);
-    demo_recording::start();
-    stop_signals::catchDuringRecording(finishRecording);
+    demo_writing::record(path);
+    stop_signals::catchDuringRecording(demo_writing::finish);
     face::setSafePoint(stop_signals::endIfCaught);
 }
 
@@ -92,7 +79,7 @@ int main(int argc, char** argv) {
     int result = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
     screen_saver_question::end();
     backend.close();
-    const bool written = finishRecording();
+    const bool written = demo_writing::finish();
     // A stop signal noted after the run's last message check (while the display closed, or while
     // the demo was written) still ends the process as it says, not with the run's status.
     stop_signals::endIfCaught();

@@ -16,6 +16,16 @@ using namespace fault_injection;
 namespace {
 
 std::vector<face::WindowNote> notes;  // the live windows made through CreateWindowExA
+// While CreateWindowExA runs: the place asked, for a window shown before the call returns
+// (WS_VISIBLE), whose note is made then.
+bool creating = false;
+RECT creatingRect = {0, 0, 0, 0};
+
+void noteNewWindow(HWND window, const RECT& asked) {
+    if (window != nullptr && face::windowNote(window) == nullptr) {
+        notes.push_back(face::WindowNote{window, true, asked, false, false});
+    }
+}
 
 bool sameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -43,7 +53,10 @@ WindowNote* windowNote(HWND window) {
     return nullptr;
 }
 
-void resetWindows() { notes.clear(); }
+void resetWindows() {
+    notes.clear();
+    creating = false;
+}
 
 }  // namespace face
 
@@ -74,13 +87,15 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    const RECT asked = window_rect::at(x, y, width, height);
+    creating = true;
+    creatingRect = asked;
     const HWND window = face::failable<HWND>(opCreateWindowExA, [&] {
         return face::backend().createWindow(exStyle, className, windowName, style, x, y, width, height, parent, menu,
                                             instance, param);
     });
-    if (window != nullptr && face::windowNote(window) == nullptr) {
-        notes.push_back(face::WindowNote{window, true, window_rect::at(x, y, width, height), false, false});
-    }
+    creating = false;
+    noteNewWindow(window, asked);
     return window;
 }
 
@@ -88,6 +103,10 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
     face::enter(opShowWindow);
     const PlatformBackend& backend = face::backend();
     const BOOL wasVisible = backend.showWindow(window, showCommand);
+    if (creating && wasVisible == FALSE && showCommand != SW_HIDE) {
+        // Shown from inside CreateWindowExA (WS_VISIBLE): the window is the one being made.
+        noteNewWindow(window, creatingRect);
+    }
     if (backend.asksScreenSaver && showCommand != SW_HIDE && !wasVisible) {
         screen_saver_question::ask(window);
     }

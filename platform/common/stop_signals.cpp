@@ -50,10 +50,4 @@ void endIfCaught() {
     _exit(128 + signalNumber);
 }
 
-void writeDemoNow() {
-    if (writeDemoSoFar != nullptr) {
-        writeDemoSoFar();
-    }
-}
-
 }  // namespace stop_signals

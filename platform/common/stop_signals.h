@@ -10,8 +10,5 @@ void catchDuringRecording(bool (*writeDemo)());
 // ignoring stays ignored), and acted on at the next safe point (endIfCaught).
 void endIfCaught();
 // A noted signal: the demo so far is written, then the process ends by that signal.
-void writeDemoNow();
-// The run cannot go on (a backend lost its display): the demo so far is written now, if one is
-// recorded, before the backend ends the process.
 
 }  // namespace stop_signals

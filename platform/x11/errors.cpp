@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/common/stop_signals.h"
+#include "platform/common/demo_writing.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -31,7 +31,7 @@ int recordProtocolError(Display* source, XErrorEvent* error) {
 int reportLostServer(Display* lost) {
     std::fprintf(stderr, "tarnive: lost the connection to the X display \"%s\"\n", DisplayString(lost));
     // A recording keeps the passes so far.
-    stop_signals::writeDemoNow();
+    demo_writing::finish();
     return 0;
 }
 

@@ -74,10 +74,13 @@ const PlatformBackend fakeBackend = {
     [](const WNDCLASSA*) -> ATOM { return 1; },
     [](LPCSTR, HINSTANCE) -> BOOL { return TRUE; },
     [](LPRECT, DWORD, BOOL, DWORD) -> BOOL { return TRUE; },
-    [](DWORD, LPCSTR, LPCSTR, DWORD, int x, int y, int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
+    [](DWORD, LPCSTR, LPCSTR, DWORD style, int x, int y, int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
         fake.windowAlive = true;
         fake.visible = false;
         fake.windowRect = RECT{x, y, x + width, y + height};
+        if (style & WS_VISIBLE) {
+            ShowWindow(theWindow, SW_SHOW);
+        }
         return theWindow;
     },
     [](HWND, int showCommand) -> BOOL {
@@ -289,6 +292,14 @@ TEST_F(Face, AScreenSaverRefusalOutlivesARebuildAndEndsAtTheNextLookAtTheQueue) 
     DestroyWindow(window);
     PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
     EXPECT_EQ(fake.awake, (std::vector<bool>{true, false}));
+
+    // A window shown while it is made (WS_VISIBLE) is asked too.
+    SetUp();
+    fake.refuseScreenSaver = true;
+    window = CreateWindowExA(0, "OpenGL", "Tarnive", WS_VISIBLE, 10, 20, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(fake.awake, std::vector<bool>{true});
+    ASSERT_NE(face::windowNote(window), nullptr);
+    EXPECT_EQ(face::windowNote(window)->askedRect.left, 10);
 
     // A procedure that passes the commands on allows the saver: nothing is held.
     SetUp();
