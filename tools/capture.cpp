@@ -43,7 +43,7 @@ bool scriptInput(const CaptureOptions& options) {
         return true;
     }
     demo_file::Demo demo;
-    if (!demo_playback::load(options.playPath, "tarnive-capture", &demo)) {
+    if (!demo_playback::load(options.playPath, "tarnive-capture", platform_backend::current(), &demo)) {
         return false;
     }
     demo_playback::start(demo, false);

@@ -45,12 +45,21 @@ const demo_file::PassRun* runFor(int pass) {
 
 }  // namespace
 
-bool load(const char* path, const char* program, demo_file::Demo* demo) {
-    std::string reason;
-    if (demo_file::readFile(path, demo, &reason)) {
+bool load(const char* path, const char* program, const PlatformBackend& backend, demo_file::Demo* demo,
+          std::string* reason) {
+    std::string why;
+    if (!demo_file::readFile(path, demo, &why)) {
+        std::fprintf(stderr, "%s: cannot read demo %s: %s\n", program, path, why.c_str());
+    } else if (const char* operation = unplayableFailure(*demo, backend.glCounted)) {
+        why = std::string("the ") + backend.name + " backend cannot make " + operation +
+              " fail (tarnive-capture --play plays it)";
+        std::fprintf(stderr, "%s: cannot play demo %s: %s\n", program, path, why.c_str());
+    } else {
         return true;
     }
-    std::fprintf(stderr, "%s: cannot read demo %s: %s\n", program, path, reason.c_str());
+    if (reason != nullptr) {
+        *reason = why;
+    }
     return false;
 }
 

@@ -7,14 +7,17 @@
 
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/common/demo_file.h"
 #include "platform/win32.h"
 
 namespace demo_playback {
 
-bool load(const char* path, const char* program, demo_file::Demo* demo);
-// Reads the demo file whole; false after "PROGRAM: cannot read demo PATH: line N: REASON" on
-// standard error.
+bool load(const char* path, const char* program, const PlatformBackend& backend, demo_file::Demo* demo,
+          std::string* reason = nullptr);
+// Reads the demo file whole and checks that the backend can play it; false after
+// "PROGRAM: cannot read demo PATH: line N: REASON" or "PROGRAM: cannot play demo PATH: ..." on
+// standard error, with the reason (after "PATH: ") in *reason where asked.
 const char* unplayableFailure(const demo_file::Demo& demo, bool glCounted);
 // The first failure the demo names that the backend cannot make happen (gl, where its GL calls
 // are the system's), or null.

@@ -27,13 +27,7 @@ bool loadDemo(const command_line::Request& request, const PlatformBackend& backe
         return true;
     }
     demo_file::Demo demo;
-    if (!demo_playback::load(request.playPath, program, &demo)) {
-        return false;
-    }
-    if (const char* operation = demo_playback::unplayableFailure(demo, backend.glCounted)) {
-        std::fprintf(stderr,
-                     "%s: cannot play demo %s: the %s backend cannot make %s fail (tarnive-capture --play plays it)\n",
-                     program, request.playPath, backend.name, operation);
+    if (!demo_playback::load(request.playPath, program, backend, &demo)) {
         return false;
     }
     demo_playback::start(demo, request.timed);

@@ -29,19 +29,11 @@ std::string operationList() {
 // The demo to play, read whole before anything runs; false once the page says why it cannot.
 bool playDemo(const char* path) {
     demo_file::Demo demo;
-    if (!demo_playback::load(path, program, &demo)) {
+    std::string reason;
+    if (!demo_playback::load(path, program, webBackend, &demo, &reason)) {
         // The reason is on standard error already, as the desktop program gives it; the page says
         // it too.
-        std::string reason;
-        demo_file::readFile(path, &demo, &reason);
         tarnive_page_notice(("The demo cannot be played: " + reason + ".").c_str());
-        return false;
-    }
-    if (const char* operation = demo_playback::unplayableFailure(demo, webBackend.glCounted)) {
-        std::fprintf(stderr, "%s: cannot play demo %s: the %s backend cannot make %s fail (tarnive-capture --play plays it)\n",
-                     program, path, webBackend.name, operation);
-        tarnive_page_notice((std::string("The demo cannot be played here: it has ") + operation +
-                             " fail, which the page cannot make happen.").c_str());
         return false;
     }
     demo_playback::start(demo, false);
