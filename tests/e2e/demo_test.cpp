@@ -276,15 +276,30 @@ TEST(Demo, TimedemoCountsThePlaybacksFrames) {
     unlink(demo.c_str());
 }
 
-// A damaged file is refused before the display is opened.
+// A damaged file, and one whose failures X cannot make happen (its GL is the system's), are refused
+// before the display is opened.
 TEST(Demo, ADamagedFileIsRefusedBeforeAnythingRuns) {
+    struct Case {
+        const char* text;
+        const char* said;  // after "tarnive: "
+    };
+    const Case cases[] = {
+        {"tarnive-demo 1\nscreen 1920x1080\npass 1-9 pointer 5,5\n",
+         "cannot read demo DEMO: line 4: no end line: the file is cut short\n"},
+        {"tarnive-demo 1\nscreen 1920x1080\npass 1-9 pointer 5,5\nfail gl@3\nend 9\n",
+         "cannot play demo DEMO: the x11 backend cannot make gl fail (tarnive-capture --play plays it)\n"},
+    };
     const std::string demo = scratch("damaged.demo");
-    std::ofstream(demo) << "tarnive-demo 1\nscreen 1920x1080\npass 1-9 pointer 5,5\n";
     const std::string err = scratch("damaged.err");
-    const std::string run = "DISPLAY=:0.99 " + std::string(TARNIVE_BINARY) + " --play " + demo + " 2>" + err;
-    const int status = std::system(run.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_EQ(readFile(err), "tarnive: cannot read demo " + demo + ": line 4: no end line: the file is cut short\n");
+    for (const Case& entry : cases) {
+        std::ofstream(demo) << entry.text;
+        const std::string run = "DISPLAY=:0.99 " + std::string(TARNIVE_BINARY) + " --play " + demo + " 2>" + err;
+        const int status = std::system(run.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << entry.text;
+        std::string said = entry.said;
+        said.replace(said.find("DEMO"), 4, demo);
+        EXPECT_EQ(readFile(err), "tarnive: " + said);
+    }
     unlink(err.c_str());
     unlink(demo.c_str());
 }
