@@ -45,10 +45,12 @@ const demo_file::PassRun* runFor(int pass) {
 
 }  // namespace
 
-bool load(const char* path, const char* program, const PlatformBackend& backend, demo_file::Demo* demo,
-          std::string* reason) {
-    std::string why;
-    if (!demo_file::readFile(path, demo, &why)) {
+namespace {
+
+// A demo read (read: its reason otherwise) that the backend can play; false after the line.
+bool checked(bool read, const char* path, const char* program, const PlatformBackend& backend,
+             const demo_file::Demo* demo, std::string why, std::string* reason) {
+    if (!read) {
         std::fprintf(stderr, "%s: cannot read demo %s: %s\n", program, path, why.c_str());
     } else if (const char* operation = unplayableFailure(*demo, backend.glCounted)) {
         why = std::string("the ") + backend.name + " backend cannot make " + operation +
@@ -61,6 +63,22 @@ bool load(const char* path, const char* program, const PlatformBackend& backend,
         *reason = why;
     }
     return false;
+}
+
+}  // namespace
+
+bool load(const char* path, const char* program, const PlatformBackend& backend, demo_file::Demo* demo,
+          std::string* reason) {
+    std::string why;
+    const bool read = demo_file::readFile(path, demo, &why);
+    return checked(read, path, program, backend, demo, why, reason);
+}
+
+bool loadText(const char* text, size_t size, const char* name, const char* program, const PlatformBackend& backend,
+              demo_file::Demo* demo, std::string* reason) {
+    std::string why;
+    const bool read = demo_file::read(text, size, demo, &why);
+    return checked(read, name, program, backend, demo, why, reason);
 }
 
 const char* unplayableFailure(const demo_file::Demo& demo, bool glCounted) {

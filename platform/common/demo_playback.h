@@ -18,6 +18,9 @@ bool load(const char* path, const char* program, const PlatformBackend& backend,
 // Reads the demo file whole and checks that the backend can play it; false after
 // "PROGRAM: cannot read demo PATH: line N: REASON" or "PROGRAM: cannot play demo PATH: ..." on
 // standard error, with the reason (after "PATH: ") in *reason where asked.
+bool loadText(const char* text, size_t size, const char* name, const char* program, const PlatformBackend& backend,
+              demo_file::Demo* demo, std::string* reason = nullptr);
+// The same for a demo's bytes that are already in memory, named as a path would be.
 const char* unplayableFailure(const demo_file::Demo& demo, bool glCounted);
 // The first failure the demo names that the backend cannot make happen (gl, where its GL calls
 // are the system's), or null.

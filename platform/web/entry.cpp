@@ -3,7 +3,9 @@
 // then the system's WinMain; when it returns, the page says that the demo has ended.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/common/demo_file.h"
 #include "platform/common/demo_playback.h"
@@ -29,8 +31,14 @@ std::string operationList() {
 // The demo to play, read whole before anything runs; false once the page says why it cannot.
 bool playDemo(const char* path) {
     demo_file::Demo demo;
+    // The page holds the demo's bytes (page/demo.js); the path only names it.
+    std::vector<unsigned char> bytes(static_cast<size_t>(std::max(tarnive_demo_size(), 0)));
+    if (!bytes.empty()) {
+        tarnive_demo_copy(bytes.data());
+    }
     std::string reason;
-    if (!demo_playback::load(path, program, webBackend, &demo, &reason)) {
+    if (!demo_playback::loadText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, program, webBackend,
+                                 &demo, &reason)) {
         // The reason is on standard error already, as the desktop program gives it; the page says
         // it too.
         tarnive_page_notice(("The demo cannot be played: " + reason + ".").c_str());

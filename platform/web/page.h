@@ -24,6 +24,10 @@ enum {
 };
 int tarnive_take_input(int* reports, int capacity);
 // Moves up to capacity of the reports queued since the last call into reports; their number.
+int tarnive_demo_size();
+// The length of the demo the page was given to play (page/demo.js), or -1 for none.
+void tarnive_demo_copy(unsigned char* into);
+// Copies that demo's bytes to into, which has room for them.
 void tarnive_cursor_visible(int visible);
 
 int tarnive_gl_attach(int window, int doubleBuffered);

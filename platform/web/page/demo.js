@@ -1,5 +1,6 @@
-// Demos played on the page, frame for frame as `tarnive --play` plays them: the demo's bytes go
-// into the program's file system as /demo before it starts, and the program is given --play /demo.
+// Demos played on the page, frame for frame as `tarnive --play` plays them: the program is given
+// --play /demo and takes the demo's bytes from here when it starts (no file system: the page's
+// program needs none, and carrying one would double its download).
 // A demo comes from the page address (play=URL: a demo beside the page, or any address the page
 // may fetch), or from a file chosen with the notice's file button or dropped on the page. A file
 // chosen during or after a run is handed to the page's next load through the session's storage,
@@ -10,6 +11,7 @@ var tarniveDemo = (function () {
   var handedKey = 'tarnive-demo';
   var handed = takeHanded();
   var address = new URLSearchParams(window.location.search).get('play');
+  var bytes = handed;  // the demo's, once the page has them
 
   // The bytes of the file handed over to this reload, or null.
   function takeHanded() {
@@ -78,14 +80,12 @@ var tarniveDemo = (function () {
   return {
     // The program's arguments for the demo to play: none without one.
     arguments: function () { return handed || address ? ['--play', path] : []; },
-    // Before the program starts: the demo into its file system, fetched first if it comes from an
-    // address; a fetch that fails is said on the page, and the program does not start.
+    // The demo's bytes, or null.
+    bytes: function () { return bytes; },
+    // Before the program starts: the demo fetched, if it comes from an address; a fetch that fails
+    // is said on the page, and the program does not start.
     prepare: function () {
-      if (handed) {
-        FS.writeFile(path, handed);
-        return;
-      }
-      if (!address) {
+      if (handed || !address) {
         return;
       }
       addRunDependency('tarnive-demo');
@@ -95,7 +95,7 @@ var tarniveDemo = (function () {
         }
         return response.arrayBuffer();
       }).then(function (buffer) {
-        FS.writeFile(path, new Uint8Array(buffer));
+        bytes = new Uint8Array(buffer);
         removeRunDependency('tarnive-demo');
       }, function (error) {
         tarniveStage.notice('The demo at ' + address + ' could not be fetched (' + error.message + '). Check the ' +

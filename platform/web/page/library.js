@@ -11,6 +11,11 @@ mergeInto(LibraryManager.library, {
   tarnive_canvas_destroy: function (number) { tarniveStage.destroy(number); },
 
   tarnive_take_input: function (reports, capacity) { return tarniveInput.take(reports, capacity); },
+  tarnive_demo_size: function () {
+    var bytes = tarniveDemo.bytes();
+    return bytes ? bytes.length : -1;
+  },
+  tarnive_demo_copy: function (into) { HEAPU8.set(tarniveDemo.bytes(), into); },
   tarnive_cursor_visible: function (visible) { tarniveInput.showCursor(visible); },
 
   tarnive_gl_attach: function (number, doubleBuffered) { return tarnivePresent.attach(number, doubleBuffered !== 0); },
