@@ -25,9 +25,9 @@ struct PlatformBackend {
     // and SC_MONITORPOWER); while it refuses, holdScreenAwake(true).
 
     // ---- the desktop program's start and end (null where the harness or the page runs it)
-    bool (*open)();
-    // Reaches the system (its display server) before WinMain; false after a line on standard
-    // error that says why ("tarnive: cannot open ...").
+    const char* (*open)();
+    // Reaches the system (its display server) before WinMain: null, or why it could not, as a
+    // phrase the program prints after "tarnive: " ("cannot open the X display ...").
     void (*close)();
     // After WinMain: lets go of the system.
 

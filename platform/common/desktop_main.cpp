@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     if (request.recordPath != nullptr && !demo_writing::targetWritable(request.recordPath, program)) {
         return 1;
     }
-    if (!backend.open()) {
+    if (const char* reason = backend.open()) {
         // Without a display there is no window and no key to read, so Escape could never end it.
+        std::fprintf(stderr, "%s: %s\n", program, reason);
         return 1;
     }
     if (request.recordPath != nullptr) {

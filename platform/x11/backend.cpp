@@ -9,13 +9,14 @@ using namespace x11;
 
 namespace {
 
-bool open() {
+const char* open() {
     if (openDisplay()) {
-        return true;
+        return nullptr;
     }
-    std::fprintf(stderr, "tarnive: cannot open the X display \"%s\"; the demo needs an X server\n",
-                 XDisplayName(nullptr));
-    return false;
+    static char reason[512];
+    std::snprintf(reason, sizeof reason, "cannot open the X display \"%s\"; the demo needs an X server",
+                  XDisplayName(nullptr));
+    return reason;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ const PlatformBackend fakeBackend = {
     true,   // live: a failure of its own is recorded
     false,  // glCounted
     true,   // asksScreenSaver
-    [] { return true; },
+    []() -> const char* { return nullptr; },
     [] {},
     [] {},
     [](int virtualKey) { return fake.held[virtualKey]; },
