@@ -92,6 +92,12 @@ struct PlatformBackend {
     // Before the common deadline's sleep: the frame is drawn to the end (null: nothing to do).
     BOOL (*presentNow)(HDC deviceContext);
     // Shows the back buffer now; FALSE for a device context that cannot swap.
+
+    // ---- what the backend's keys are
+    bool staleKeysIgnored;
+    // Its keys are a person's: one already down when the run starts counts only once it has been
+    // seen up (or pressed anew), so that a press left over from before the run, or the click that
+    // started it, does not end it at once. Not where keys are scripted, as the run's truth.
 };
 
 namespace platform_backend {

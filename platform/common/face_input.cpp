@@ -20,6 +20,7 @@ using fault_injection::opShowCursor;
 namespace {
 
 bool seenDown[256];       // the key's last answer was down: bit 0 is not set again
+bool seenUp[256];         // the key has been up (or pressed anew) since the run began
 int displayCount = 0;     // ShowCursor's count
 int pointerPass = 0;      // while recording, the pass whose pointer was read
 POINT passPointer = {0, 0};
@@ -36,7 +37,13 @@ bool keyDownNow(int virtualKey) {
         return virtualKey == VK_ESCAPE && (key_latch::take(VK_ESCAPE) || backend.keyHeld(VK_ESCAPE));
     }
     const bool held = backend.keyHeld(virtualKey);
-    return key_latch::take(virtualKey) || held;
+    const bool pressed = key_latch::take(virtualKey);
+    if (backend.staleKeysIgnored && !seenUp[virtualKey]) {
+        // Down since before the run, with no press heard: not the person's doing in this run.
+        seenUp[virtualKey] = pressed || !held;
+        return pressed;
+    }
+    return pressed || held;
 }
 
 // The pointer the program is told: the played pass's, or the backend's; recorded, one a pass.
@@ -70,6 +77,7 @@ int cursorDisplayCount() { return displayCount; }
 
 void resetInput() {
     std::fill(std::begin(seenDown), std::end(seenDown), false);
+    std::fill(std::begin(seenUp), std::end(seenUp), false);
     displayCount = 0;
     pointerPass = 0;
     passPointer = POINT{0, 0};

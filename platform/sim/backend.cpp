@@ -23,6 +23,7 @@ const PlatformBackend simulatedDesktop = {
     [](HDC) { return 60.0; },    // refreshRate
     nullptr,                     // finishFrame
     presentNow,
+    false,  // staleKeysIgnored: its keys are scripted, held from the pass the script says
 };
 
 const bool chosen = (platform_backend::select(&simulatedDesktop), true);

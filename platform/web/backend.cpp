@@ -21,4 +21,5 @@ const PlatformBackend webBackend = {
     [](HDC) { return 0.0; },   // refreshRate: the browser tells none; its frames pace the run
     nullptr,                   // finishFrame
     presentNow,
+    true,  // staleKeysIgnored: a key is held only after the page saw it go down
 };

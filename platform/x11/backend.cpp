@@ -35,4 +35,5 @@ const PlatformBackend x11Backend = {
     holdScreenAwake,
     getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
     swapWaits, refreshRate, finishFrame, presentNow,
+    true,  // staleKeysIgnored: a button Xwayland still holds from before the run must not end it
 };

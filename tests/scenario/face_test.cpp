@@ -135,6 +135,7 @@ const PlatformBackend fakeBackend = {
         fake.calls.push_back("present");
         return TRUE;
     },
+    false,  // staleKeysIgnored: its keys are set by the tests, as a script's are
 };
 
 class Face : public ::testing::Test {
@@ -192,6 +193,30 @@ TEST_F(Face, APressCountsOnceAsDownAndAHeldKeySetsBitZeroOnlyAtItsFirstAnswer) {
     EXPECT_EQ(static_cast<uint16_t>(GetAsyncKeyState(VK_LBUTTON)), 0x8001);
     EXPECT_EQ(GetAsyncKeyState(0), 0);
     EXPECT_EQ(GetAsyncKeyState(256), 0);
+}
+
+TEST_F(Face, OnAPersonsDesktopAKeyDownBeforeTheRunCountsOnlyOnceSeenUpOrPressedAnew) {
+    PlatformBackend personsDesktop = fakeBackend;
+    personsDesktop.staleKeysIgnored = true;
+    platform_backend::select(&personsDesktop);
+    fake.held[VK_LBUTTON] = true;  // the click that started the run, still held
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    fake.held[VK_LBUTTON] = false;
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    fake.held[VK_LBUTTON] = true;  // a press of this run
+    EXPECT_NE(GetAsyncKeyState(VK_LBUTTON), 0);
+
+    fake.held[VK_ESCAPE] = true;  // down at the start, but pressed again before the first question
+    key_latch::notePress(VK_ESCAPE);
+    EXPECT_NE(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_NE(GetAsyncKeyState(VK_ESCAPE), 0) << "held on from that press";
+
+    // Scripted keys (the fake's own table) are the run's truth: down at once.
+    platform_backend::select(&fakeBackend);
+    face::resetInput();
+    fake.held[VK_F3] = true;
+    EXPECT_NE(GetAsyncKeyState(VK_F3), 0);
 }
 
 TEST_F(Face, APassBeginsAtThePointerReadingAfterASwapExceptForMsMove) {
