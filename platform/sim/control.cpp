@@ -83,7 +83,9 @@ int screenSaverStarts() { return desktop().screenSaverStarts; }
 
 const GlState* glState() {
     if (GlContext* context = currentGl()) {
-        return &context->state;
+        static GlState look;
+        look = lookOf(*context);
+        return &look;
     }
     return desktop().haveLastState ? &desktop().lastState : nullptr;
 }

@@ -59,6 +59,26 @@ WindowRecord* sim::currentTarget() {
     return liveWindow(windowHandleOf(desktop().currentDrawable));
 }
 
+GlState sim::lookOf(const GlContext& context) {
+    GlState look = {};
+    std::copy(context.drawing.clearColor, context.drawing.clearColor + 4, look.clearColor);
+    look.clearDepth = context.drawing.clearDepth;
+    look.depthTest = context.drawing.depthTest;
+    look.texture2d = context.texture2d;
+    look.light1 = context.light1;
+    look.lighting = context.lighting;
+    look.blend = context.blend;
+    look.depthFunc = context.drawing.depthFunc;
+    look.shadeModel = context.shadeModel;
+    look.zoomX = context.drawing.zoomX;
+    look.zoomY = context.drawing.zoomY;
+    look.zoomCalls = context.zoomCalls;
+    std::copy(context.viewport, context.viewport + 4, look.viewport);
+    std::copy(context.perspective, context.perspective + 4, look.perspective);
+    look.perspectiveCalls = context.perspectiveCalls;
+    return look;
+}
+
 void sim::noteShown(int windowNumber) { lastShownWindow = windowNumber; }
 
 void sim::keepShownImage(WindowRecord& window) {
@@ -66,8 +86,8 @@ void sim::keepShownImage(WindowRecord& window) {
         return;
     }
     stashedImage.swap(window.frontBuffer);
-    stashedWidth = window.bufferWidth;
-    stashedHeight = window.bufferHeight;
+    stashedWidth = window.back.width;
+    stashedHeight = window.back.height;
     lastShownWindow = -1;
 }
 
@@ -75,8 +95,8 @@ const unsigned char* sim::shownImage(int* width, int* height) {
     const unsigned char* bottomFirst = nullptr;
     if (WindowRecord* window = liveWindow(windowHandleOf(lastShownWindow))) {
         bottomFirst = window->frontBuffer.data();
-        *width = window->bufferWidth;
-        *height = window->bufferHeight;
+        *width = window->back.width;
+        *height = window->back.height;
     } else if (lastShownWindow == -1) {
         bottomFirst = stashedImage.data();
         *width = stashedWidth;
@@ -153,16 +173,6 @@ BOOL sim::setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIP
     return ok ? TRUE : FALSE;
 }
 
-static GlState defaultGlState() {
-    GlState state = {};
-    state.clearDepth = 1.0;
-    state.depthFunc = 0x0201;   // GL_LESS
-    state.shadeModel = 0x1D01;  // GL_SMOOTH
-    state.zoomX = 1.0f;
-    state.zoomY = 1.0f;
-    return state;
-}
-
 HGLRC sim::createContext(HDC deviceContext) {
     WindowRecord* window = windowOfDeviceContext(deviceContext, nullptr);
     HGLRC context = nullptr;
@@ -170,7 +180,8 @@ HGLRC sim::createContext(HDC deviceContext) {
         GlContext record = {};
         record.alive = true;
         record.pixelFormat = window->pixelFormat;
-        record.state = defaultGlState();
+        record.drawing = software_gl::initialState();
+        record.shadeModel = 0x1D01;  // GL_SMOOTH
         record.matrixMode = 0x1700;  // GL_MODELVIEW
         desktop().contexts.push_back(record);
         context = reinterpret_cast<HGLRC>(renderingContextBase + desktop().contexts.size());
@@ -182,7 +193,7 @@ HGLRC sim::createContext(HDC deviceContext) {
 static void releaseCurrent() {
     Desktop& state = desktop();
     if (GlContext* context = currentGl()) {
-        state.lastState = context->state;
+        state.lastState = lookOf(*context);
         state.haveLastState = true;
     }
     state.currentContext = 0;
@@ -229,7 +240,7 @@ BOOL sim::presentNow(HDC deviceContext) {
     WindowRecord* window = windowOfDeviceContext(deviceContext, &number);
     const bool shows = window != nullptr && pixel_formats::doubleBuffered(window->pixelFormat);
     if (shows) {
-        std::copy(window->backBuffer.begin(), window->backBuffer.end(), window->frontBuffer.begin());
+        std::copy(window->back.colour.begin(), window->back.colour.end(), window->frontBuffer.begin());
         noteShown(number);
     }
     line("SwapBuffers(%p) -> %d", static_cast<void*>(deviceContext), shows ? 1 : 0);

@@ -72,7 +72,8 @@ const unsigned char* shownImage(int* width, int* height);
 // The bytes of the last pixel transfer that reached a window (230400 for a frame); null if none.
 const unsigned char* lastTransfer(int* size);
 
-// GL state of the current context (or of the last one made current, once it is gone).
+// GL state of the current context as it is at the call (or of the last one made current, once it
+// is gone).
 struct GlState {
     float clearColor[4];
     double clearDepth;

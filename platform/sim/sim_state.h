@@ -11,6 +11,7 @@
 #include "platform/common/call_trace.h"
 #include "platform/common/class_table.h"
 #include "platform/common/fault_injection.h"
+#include "platform/common/software_gl.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 
@@ -32,19 +33,24 @@ struct WindowRecord {
     bool visible;
     int pixelFormat;  // 0: none set yet
     bool deviceContextHeld;
-    std::vector<unsigned char> backBuffer;   // RGB, row 0 at the bottom, like GL
-    std::vector<float> depthBuffer;
-    bool depthUniform;   // every depth value is uniformDepth, as after a clear
-    float uniformDepth;
-    std::vector<unsigned char> frontBuffer;  // what the screen shows
-    int bufferWidth;
-    int bufferHeight;
+    software_gl::Target back;                // what the context draws into, the client area's size
+    std::vector<unsigned char> frontBuffer;  // what the screen shows: back.width x back.height, like it
 };
 
 struct GlContext {
     bool alive;
     int pixelFormat;
-    GlState state;
+    software_gl::State drawing;  // what the clear and the pixel transfer read
+    // The rest of the state the program sets, looked at through glState.
+    bool texture2d;
+    bool light1;
+    bool lighting;
+    bool blend;
+    unsigned shadeModel;
+    int zoomCalls;
+    int viewport[4];
+    double perspective[4];
+    int perspectiveCalls;
     unsigned matrixMode;
     unsigned blendSource;
     unsigned blendDestination;
@@ -83,6 +89,8 @@ GlContext* currentGl();
 // The current context, or null; GL calls without one do nothing.
 WindowRecord* currentTarget();
 // The live window the current context draws into, or null.
+GlState lookOf(const GlContext& context);
+// The context's state as glState shows it.
 void sizeBuffers(WindowRecord& window);
 // Back, depth and front buffers the size of the client area.
 void keepShownImage(WindowRecord& window);

@@ -31,15 +31,8 @@ void sim::sizeBuffers(WindowRecord& window) {
     const bool kept = desktop().pixelsKept;
     const int width = kept && clientWidth(window) > 0 ? clientWidth(window) : 0;
     const int height = kept && clientHeight(window) > 0 ? clientHeight(window) : 0;
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    window.backBuffer.assign(pixels * 3, 0);
-    // The depth buffer is one value until a draw covers part of it (see the GL subset).
-    window.depthBuffer = std::vector<float>();
-    window.depthUniform = true;
-    window.uniformDepth = 1.0f;
-    window.frontBuffer.assign(pixels * 3, 0);
-    window.bufferWidth = width;
-    window.bufferHeight = height;
+    software_gl::sizeTarget(window.back, width, height);
+    window.frontBuffer.assign(window.back.colour.size(), 0);
 }
 
 static void sendSizeAndMove(HWND window, RECT rect) {
@@ -170,8 +163,8 @@ BOOL sim::destroyWindow(HWND window) {
     record->alive = false;
     record->visible = false;
     record->deviceContextHeld = false;
-    record->backBuffer = std::vector<unsigned char>();
-    record->depthBuffer = std::vector<float>();
+    record->back.colour = std::vector<unsigned char>();
+    record->back.depth = std::vector<float>();
     record->frontBuffer = std::vector<unsigned char>();
     if (state.currentDrawable == number) {
         state.currentDrawable = 0;  // the context stays current, with nothing to draw into
