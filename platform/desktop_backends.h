@@ -6,3 +6,5 @@
 
 extern const PlatformBackend x11Backend;
 // X11 with GLX, through $DISPLAY (platform/x11/).
+extern const PlatformBackend waylandBackend;
+// A native Wayland client with EGL, through $WAYLAND_DISPLAY (platform/wayland/).

@@ -30,10 +30,12 @@ ensure_packages() {
 }
 
 # What every Linux build needs: the compiler, CMake, GL and GLU headers, the X libraries of the real
-# desktop backend and sd-bus (libsystemd) for its screen-saver inhibitor, stb_image_write and giflib
-# for the capture tool's pictures, GoogleTest and libpng (an independent PNG decoder) for the tests.
+# desktop backend and sd-bus (libsystemd) for its screen-saver inhibitor, the Wayland client library, its
+# protocols and scanner, xkbcommon and EGL for the Wayland backend, stb_image_write and giflib for the
+# capture tool's pictures, GoogleTest and libpng (an independent PNG decoder) for the tests.
 TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libx11-dev libxi-dev libxrandr-dev
-                        libxss-dev libsystemd-dev libstb-dev libgif-dev libgtest-dev libgmock-dev libpng-dev)
+                        libxss-dev libsystemd-dev libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+                        libegl-dev libstb-dev libgif-dev libgtest-dev libgmock-dev libpng-dev)
 
 # What the page's tests and benchmark need: Debian's chromium and firefox-esr, Node with npm, and puppeteer-core as
 # tests/web/package-lock.json pins it (installed there, once per change of the lock file).

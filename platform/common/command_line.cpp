@@ -25,6 +25,13 @@ const char usageText[] =
     "  --timedemo FILE  plays it back unpaced and prints \"timedemo: N frames in S s:\n"
     "                   F fps (frame ms p50 A, p99 B, max C)\"\n"
     "\n"
+    "Backends:\n"
+    "  --backend NAME   x11 (the default: an X server through $DISPLAY, Xwayland\n"
+    "                   included) or wayland (a Wayland compositor through\n"
+    "                   $WAYLAND_DISPLAY, natively); TARNIVE_BACKEND=NAME in the\n"
+    "                   environment does the same. A backend that cannot start says\n"
+    "                   why, and the run ends with status 1\n"
+    "\n"
     "Keys (read whichever window has the focus, for as long as they are held):\n"
     "  pointer     steers the view; the title label follows it\n"
     "  Escape      ends the run, as do the left and the right mouse button\n"
@@ -72,6 +79,18 @@ const char* readDemoOption(const char* option, const char* value, Request* demo)
     return nullptr;
 }
 
+// The backend's name; the reason it cannot be taken, or null.
+const char* readBackendOption(const char* value, Request* request) {
+    if (value == nullptr) {
+        return "missing value";
+    }
+    if (request->backend != nullptr) {
+        return "given twice";
+    }
+    request->backend = value;
+    return nullptr;
+}
+
 bool isDemoOption(const char* word) {
     return std::strcmp(word, "--record") == 0 || std::strcmp(word, "--play") == 0 || std::strcmp(word, "--timedemo") == 0;
 }
@@ -89,12 +108,13 @@ bool read(int argc, char** argv, int* exitStatus, Request* demo) {
             *exitStatus = answer("tarnive " TARNIVE_VERSION "\n");
             return false;
         }
-        if (!isDemoOption(word)) {
+        const bool backendOption = std::strcmp(word, "--backend") == 0;
+        if (!backendOption && !isDemoOption(word)) {
             *exitStatus = usageError(word, strayReason(word));
             return false;
         }
         const char* value = index + 1 < argc ? argv[++index] : nullptr;
-        const char* reason = readDemoOption(word, value, demo);
+        const char* reason = backendOption ? readBackendOption(value, demo) : readDemoOption(word, value, demo);
         if (reason != nullptr) {
             *exitStatus = usageError(word, reason);
             return false;

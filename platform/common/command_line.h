@@ -8,6 +8,7 @@ struct Request {
     const char* recordPath = nullptr;  // --record: write what the run learned from outside
     const char* playPath = nullptr;    // --play or --timedemo: answer the program from the demo
     bool timed = false;                // --timedemo: unpaced, and the timing printed
+    const char* backend = nullptr;     // --backend: the backend asked for by name, as given
 };
 
 bool read(int argc, char** argv, int* exitStatus, Request* demo);

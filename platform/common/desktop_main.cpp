@@ -3,6 +3,7 @@
 // asked; a stop signal during a recording still writes the demo first.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/common/command_line.h"
 #include "platform/common/demo_file.h"
@@ -18,8 +19,34 @@ namespace {
 
 const char* const program = "tarnive";
 
-// The backend this run uses.
-const PlatformBackend& chooseBackend() { return x11Backend; }
+// The backends a person may ask for by name.
+const PlatformBackend* const namedBackends[] = {&x11Backend, &waylandBackend};
+
+const PlatformBackend* backendNamed(const char* name) {
+    for (const PlatformBackend* backend : namedBackends) {
+        if (std::strcmp(backend->name, name) == 0) {
+            return backend;
+        }
+    }
+    return nullptr;
+}
+
+// The backend this run uses: the one asked for (--backend before TARNIVE_BACKEND), else X11;
+// null after a usage error's line for a name that is none of them.
+const PlatformBackend* chooseBackend(const command_line::Request& request) {
+    const char* environment = std::getenv("TARNIVE_BACKEND");
+    const bool fromEnvironment = request.backend == nullptr && environment != nullptr && environment[0] != '\0';
+    const char* name = request.backend != nullptr ? request.backend : fromEnvironment ? environment : nullptr;
+    if (name == nullptr) {
+        return &x11Backend;
+    }
+    if (const PlatformBackend* backend = backendNamed(name)) {
+        return backend;
+    }
+    std::fprintf(stderr, "%s: %s%s: unknown backend (wayland or x11)\n", program,
+                 fromEnvironment ? "TARNIVE_BACKEND=" : "--backend ", name);
+    return nullptr;
+}
 
 // The demo to play, read whole before anything runs; false after its reason on standard error.
 bool loadDemo(const command_line::Request& request, const PlatformBackend& backend) {
@@ -55,7 +82,11 @@ int main(int argc, char** argv) {
     if (!command_line::read(argc, argv, &status, &request)) {
         return status;
     }
-    const PlatformBackend& backend = chooseBackend();
+    const PlatformBackend* chosen = chooseBackend(request);
+    if (chosen == nullptr) {
+        return 2;
+    }
+    const PlatformBackend& backend = *chosen;
     platform_backend::select(&backend);
     if (!loadDemo(request, backend)) {
         return 2;

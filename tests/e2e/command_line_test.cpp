@@ -116,6 +116,8 @@ TEST(CommandLine, AnyOtherWordIsAUsageErrorThatNamesIt) {
         {{"--play", "a.demo", "--bogus"}, "--bogus: unknown option"},
         {{"--play", "a.demo", "--record", "b.demo"}, "--record: only one of --record, --play and --timedemo"},
         {{"--record", "a.demo", "--timedemo", "b.demo"}, "--timedemo: only one of --record, --play and --timedemo"},
+        {{"--backend"}, "--backend: missing value"},
+        {{"--backend", "x11", "--backend", "wayland"}, "--backend: given twice"},
     };
     for (const auto& c : cases) {
         const Answer answer = runTarnive(c.arguments);
@@ -123,6 +125,26 @@ TEST(CommandLine, AnyOtherWordIsAUsageErrorThatNamesIt) {
         EXPECT_EQ(answer.out, "") << c.reason;
         EXPECT_EQ(answer.err, "tarnive: " + std::string(c.reason) + "\n" + usageText) << c.reason;
     }
+}
+
+// A backend asked for by a name that is none says so (status 2); one that cannot start says why in
+// one line (status 1), and no other backend is tried in its place.
+TEST(CommandLine, TheBackendAskedForIsTheOneTried) {
+    const Answer unknown = runTarnive({"--backend", "gdi"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "tarnive: --backend gdi: unknown backend (wayland or x11)\n");
+    const Answer wayland = runTarnive({"--backend", "wayland"});
+    EXPECT_EQ(wayland.status, 1);
+    EXPECT_EQ(wayland.err.rfind("tarnive: cannot connect to the Wayland compositor", 0), 0u) << wayland.err;
+    EXPECT_EQ(wayland.err.find('\n'), wayland.err.size() - 1) << "one line: " << wayland.err;
+    const Answer x11 = runTarnive({"--backend", "x11"});
+    EXPECT_EQ(x11.status, 1);
+    EXPECT_EQ(x11.err, "tarnive: cannot open the X display \"\"; the demo needs an X server\n");
+    const std::string err = "/tmp/tarnive-backend-" + std::to_string(getpid()) + ".err";
+    const int status = std::system(("TARNIVE_BACKEND=gdi " + std::string(TARNIVE_BINARY) + " 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(readFile(err), "tarnive: TARNIVE_BACKEND=gdi: unknown backend (wayland or x11)\n");
+    unlink(err.c_str());
 }
 
 // A demo that could not be written is found out before the run, not after minutes of it: the

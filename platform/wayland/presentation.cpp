@@ -1,0 +1,95 @@
+// Presentation paced by the compositor's frame callbacks, with a bound: a frame waits for the
+// callback of the one before it at most one refresh period, then goes on, so a window the
+// compositor does not draw (hidden, on no output) never stops the run. The swap itself never
+// waits (no swap interval, gl_context.cpp).
+#include <time.h>
+
+#include "platform/wayland/wayland_layer.h"
+
+namespace wayland {
+
+namespace {
+
+// The bound of one wait: a 60 Hz period, whatever the output's rate.
+const long long periodNanoseconds = 1000000000LL / 60;
+
+long long monotonicNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void frameDone(void* data, wl_callback* callback, uint32_t) {
+    WindowRecord* window = findWindow(static_cast<HWND>(data));
+    if (window != nullptr && window->frameCallback == callback) {
+        window->frameCallback = nullptr;
+    }
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener frameListener = {frameDone};
+
+// Until the last frame's callback came, or the bound: events are dispatched meanwhile.
+void waitForFrameCallback(HWND handle) {
+    const long long until = monotonicNanoseconds() + periodNanoseconds;
+    for (;;) {
+        WindowRecord* window = findWindow(handle);
+        if (window == nullptr || window->frameCallback == nullptr) {
+            return;
+        }
+        const long long left = until - monotonicNanoseconds();
+        if (left <= 0) {
+            return;
+        }
+        waitForEvents(static_cast<int>((left + 999999) / 1000000));
+    }
+}
+
+}  // namespace
+
+void forgetFrameCallback(WindowRecord& window) {
+    if (window.frameCallback != nullptr) {
+        // A callback that still comes finds its proxy gone and is dropped by the library.
+        wl_callback_destroy(window.frameCallback);
+        window.frameCallback = nullptr;
+    }
+}
+
+bool swapWaits(HDC) { return true; }
+
+double refreshRate(HDC) {
+    const int millihertz = outputRefreshMillihertz();
+    return millihertz > 0 ? millihertz / 1000.0 : 60.0;
+}
+
+BOOL presentNow(HDC deviceContext) {
+    WindowRecord* window = windowOfDeviceContext(deviceContext);
+    if (window == nullptr || window->pixelFormat == 0 || window->eglSurface == nullptr) {
+        return FALSE;
+    }
+    const HWND handle = window->handle;
+    if (!window->configured) {
+        // Not shown, or its first configure is still to come: no buffer may be attached yet.
+        pumpEvents();
+        return TRUE;
+    }
+    waitForFrameCallback(handle);
+    window = findWindow(handle);
+    if (window == nullptr || !window->configured) {
+        return window != nullptr ? TRUE : FALSE;
+    }
+    forgetFrameCallback(*window);
+    // Asked before the swap, whose commit carries it.
+    window->frameCallback = wl_surface_frame(window->surface);
+    wl_callback_add_listener(window->frameCallback, &frameListener, handle);
+    if (!swapWindowBuffers(*window)) {
+        if (wl_display_get_error(display) != 0) {
+            lostCompositor();
+        }
+        return FALSE;
+    }
+    flush();
+    return TRUE;
+}
+
+}  // namespace wayland

@@ -1,0 +1,191 @@
+// What the files of the Wayland backend share among themselves. The program reaches them only
+// through the platform's functions (platform/common/face_*.cpp), which call the table in
+// backend.cpp.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/common/class_table.h"
+#include "platform/win32.h"
+
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct zwp_idle_inhibit_manager_v1;
+struct zwp_idle_inhibitor_v1;
+struct wl_egl_window;
+
+namespace wayland {
+
+// ---- display.cpp: the one connection, its globals and the outputs
+extern wl_display* display;
+extern wl_compositor* compositor;
+extern wl_shm* shm;
+extern xdg_wm_base* wmBase;
+extern zxdg_decoration_manager_v1* decorationManager;
+extern zwp_idle_inhibit_manager_v1* idleInhibitManager;
+
+bool openDisplay();
+// Connects to $WAYLAND_DISPLAY, binds the globals, reads the outputs and starts the seat.
+void closeDisplay();
+// Lets the screen sleep again, lets go of every object and disconnects.
+const char* displayName();
+// The compositor's socket name, as the user knows it ($WAYLAND_DISPLAY, or wayland-0).
+const char* openFailure();
+// Why openDisplay failed, as a phrase after "tarnive: ".
+int screenMetric(int index);
+// GetSystemMetrics: SM_CXSCREEN and SM_CYSCREEN are the first output's logical size.
+int outputRefreshMillihertz();
+// The first output's refresh rate in mHz (0 when it told none).
+void pumpEvents();
+// Reads and dispatches whatever the compositor has sent, without waiting.
+bool waitForEvents(int timeoutMilliseconds);
+// Sends what is queued, then waits until the compositor has sent something (true, dispatched) or
+// the time is up (false).
+void flush();
+// Sends every request queued so far.
+void roundTrip();
+// Waits until the compositor has handled every request sent so far, dispatching meanwhile.
+[[noreturn]] void lostCompositor();
+// The connection is gone (or the compositor ended it): one line, the demo so far, status 1.
+
+// ---- classes.cpp
+typedef class_table::WindowClass WindowClass;
+HMODULE moduleHandle(LPCSTR moduleName);
+HICON loadIcon(HINSTANCE instance, LPCSTR name);
+HCURSOR loadCursor(HINSTANCE instance, LPCSTR name);
+ATOM registerClass(const WNDCLASSA* windowClass);
+BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
+
+// ---- window.cpp: the records behind the handles and the table's window functions
+struct WindowRecord {
+    HWND handle;
+    const WindowClass* windowClass;
+    DWORD style;
+    std::string title;
+    RECT rect;                  // the kept place (the program's, a native client is told none) and the real size
+    bool visible;               // ShowWindow asked for it
+    bool configured;            // its toplevel has acknowledged a first configure: buffers may be attached
+    bool hasFocus;              // the keyboard is on it
+    int pendingWidth;           // the size of the configure being received (0: the client's choice)
+    int pendingHeight;
+    int pixelFormat;            // 0 until SetPixelFormat
+    HDC deviceContext;          // the window's own device context, made by the first GetDC
+    wl_surface* surface;
+    xdg_surface* shellSurface;  // the role's objects, while shown
+    xdg_toplevel* toplevel;
+    zxdg_toplevel_decoration_v1* decoration;
+    wl_egl_window* eglWindow;   // made with the first rendering context made current on it
+    void* eglSurface;           // its EGLSurface
+    wl_callback* frameCallback; // the frame callback asked with the last presented frame
+};
+std::map<HWND, WindowRecord>& windowRecords();
+WindowRecord* findWindow(HWND handle);
+WindowRecord* findWindowBySurface(wl_surface* surface);
+bool classHasWindows(const WindowClass* windowClass);
+LRESULT callProcedure(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window class's procedure, called with the message now.
+
+BOOL adjustWindowRect(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+HWND createWindow(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL showWindow(HWND handle, int showCommand);
+BOOL setForegroundWindow(HWND handle);
+HWND setFocus(HWND handle);
+BOOL destroyWindow(HWND handle);
+BOOL moveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint);
+BOOL windowRect(HWND handle, LPRECT rect);
+void defaultSystemCommand(HWND window, WPARAM command);
+
+// ---- messages.cpp: posted messages (the shared queue), then the compositor's, then the quit
+void queueEventMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A window message made from the compositor's events, behind those already queued.
+void forgetEventMessages(HWND window);
+// The window is gone: its messages from the compositor go with it.
+void noteKeyCharacter(unsigned int scanCode, unsigned char character);
+// The character the key's last press made (0 for none), for TranslateMessage.
+long long monotonicMilliseconds();
+BOOL peekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
+BOOL translateMessage(const MSG* message);
+LRESULT dispatchMessage(const MSG* message);
+BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void postQuitMessage(int exitCode);
+
+// ---- keymap.cpp: the keyboard's keymap (xkbcommon) and the virtual keys its keys stand for
+bool readKeymap(int fd, unsigned int size);
+// The compositor's new keymap, in xkbcommon's text format: read, and the key table made again.
+void noteModifiers(unsigned int depressed, unsigned int latched, unsigned int locked, unsigned int group);
+// The modifiers' and layout's state; a change of layout makes the key table again.
+int virtualKeyOfKey(unsigned int key);
+// The virtual key an evdev key code stands for in the layout in effect, or 0.
+unsigned char characterOfKey(unsigned int key);
+// The ASCII character the key makes now (0 for none or another).
+void forgetKeymap();
+
+// ---- input.cpp: the seat's keyboard and pointer
+void bindSeat(wl_registry* registry, uint32_t name, uint32_t version);
+void releaseSeat();
+bool keyHeld(int virtualKey);
+// Whether the key or button is held on one of our windows, as the seat's events tell.
+BOOL pointerPosition(LPPOINT point);
+// The kept place of the window the pointer was last on, plus its position there.
+POINT lastKnownPointer();
+void forgetWindowInput(WindowRecord& window);
+// The window is going: the seat's focus on it ends.
+
+// ---- cursor.cpp: the pointer's image over our windows
+void cursorCountChanged(int displayCount);
+void applyCursor(wl_pointer* pointer, uint32_t serial);
+// The pointer entered one of our windows with that serial: its image set (none while hidden).
+void forgetCursorPointer(wl_pointer* pointer);
+// The seat's pointer is going.
+void releaseCursor();
+
+// ---- gl_context.cpp: device contexts, pixel formats and rendering contexts over EGL
+HDC getDC(HWND window);
+int releaseDC(HWND window, HDC deviceContext);
+int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor);
+BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor);
+HGLRC createContext(HDC deviceContext);
+BOOL makeCurrent(HDC deviceContext, HGLRC context);
+BOOL deleteContext(HGLRC context);
+WindowRecord* windowOfDeviceContext(HDC deviceContext);
+void releaseWindowGl(WindowRecord& window);
+// The window is going: its EGL surface and wl_egl_window go first.
+void resizeWindowGl(WindowRecord& window);
+// The window's size changed: its buffers follow from the next frame.
+bool swapWindowBuffers(WindowRecord& window);
+// eglSwapBuffers of the window's surface; false when it has none.
+void closeGl();
+// The connection is closing: the EGL display goes first.
+
+// ---- presentation.cpp: frames paced by the compositor's frame callbacks, bounded
+bool swapWaits(HDC deviceContext);
+double refreshRate(HDC deviceContext);
+BOOL presentNow(HDC deviceContext);
+void forgetFrameCallback(WindowRecord& window);
+
+// ---- screen_saver.cpp
+void holdScreenAwake(bool hold);
+// The idle inhibitor on our windows' surfaces where the compositor offers one, else the session
+// bus's inhibitor.
+void surfaceCreated(WindowRecord& window);
+// A window was made while the screen is held awake: the hold moves to it.
+void surfaceGoing(WindowRecord& window);
+// A window is going: an inhibitor on its surface goes first.
+void releaseScreenHold();
+
+// ---- message_box.cpp
+int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// MessageBoxA: the words on standard error, and a toplevel of our own with an OK button; IDOK.
+
+}  // namespace wayland
