@@ -318,7 +318,19 @@ void roundTrip() {
 }
 
 void lostCompositor() {
-    std::fprintf(stderr, "tarnive: lost the connection to the Wayland compositor \"%s\"\n", socketName.c_str());
+    const wl_interface* interface = nullptr;
+    uint32_t object = 0;
+    const uint32_t code =
+        display != nullptr && wl_display_get_error(display) == EPROTO
+            ? wl_display_get_protocol_error(display, &interface, &object)
+            : 0;
+    if (interface != nullptr) {
+        // The compositor ended the connection over a request of ours it refused.
+        std::fprintf(stderr, "tarnive: the Wayland compositor \"%s\" ended the connection (error %u on %s@%u)\n",
+                     socketName.c_str(), code, interface->name, object);
+    } else {
+        std::fprintf(stderr, "tarnive: lost the connection to the Wayland compositor \"%s\"\n", socketName.c_str());
+    }
     // A recording keeps the passes so far.
     demo_writing::finish();
     // _exit: exit handlers of the libraries (EGL's) would talk to the compositor that is gone.

@@ -25,6 +25,10 @@ bool middleDown = false;
 bool rightDown = false;
 
 HWND keyboardWindow = nullptr;
+bool keyboardOnBox = false;     // the keyboard, or the pointer, is on a message box
+bool pointerOnBox = false;
+double boxX = 0;
+double boxY = 0;
 HWND pointerWindow = nullptr;   // the window the pointer was last on
 double surfaceX = 0;            // and where on it
 double surfaceY = 0;
@@ -59,6 +63,7 @@ void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
 
 void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array* keys) {
     releaseAllKeys();
+    keyboardOnBox = messageBoxSurface(surface);
     WindowRecord* window = findWindowBySurface(surface);
     keyboardWindow = window != nullptr ? window->handle : nullptr;
     if (window == nullptr) {
@@ -77,6 +82,7 @@ void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*
 
 void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
     releaseAllKeys();
+    keyboardOnBox = false;
     keyboardWindow = nullptr;
     WindowRecord* window = findWindowBySurface(surface);
     if (window != nullptr) {
@@ -90,8 +96,15 @@ void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t
         return;
     }
     const bool pressed = keyState == WL_KEYBOARD_KEY_STATE_PRESSED;
-    keyDown[key] = pressed;
     const int virtualKey = virtualKeyOfKey(key);
+    if (keyboardOnBox) {
+        // The box's keys are not the program's: Escape there must not end the run after it.
+        if (pressed) {
+            messageBoxKey(virtualKey);
+        }
+        return;
+    }
+    keyDown[key] = pressed;
     if (pressed && virtualKey != 0) {
         key_latch::notePress(virtualKey);
     }
@@ -125,6 +138,12 @@ void notePointerAt(wl_fixed_t x, wl_fixed_t y) {
 
 void pointerEnter(void*, wl_pointer* source, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     releaseAllButtons();
+    pointerOnBox = messageBoxSurface(surface);
+    if (pointerOnBox) {
+        boxX = wl_fixed_to_double(x);
+        boxY = wl_fixed_to_double(y);
+        return;
+    }
     WindowRecord* window = findWindowBySurface(surface);
     if (window == nullptr) {
         return;
@@ -134,16 +153,28 @@ void pointerEnter(void*, wl_pointer* source, uint32_t serial, wl_surface* surfac
     applyCursor(source, serial);
 }
 
-void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { releaseAllButtons(); }
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
+    releaseAllButtons();
+    pointerOnBox = false;
+}
 
 void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    if (pointerWindow != nullptr) {
+    if (pointerOnBox) {
+        boxX = wl_fixed_to_double(x);
+        boxY = wl_fixed_to_double(y);
+    } else if (pointerWindow != nullptr) {
         notePointerAt(x, y);
     }
 }
 
 void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t buttonState) {
     const bool pressed = buttonState == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (pointerOnBox) {
+        if (button == BTN_LEFT) {
+            messageBoxButton(pressed, boxX, boxY);
+        }
+        return;
+    }
     int logical = 0;
     if (button == BTN_LEFT) {
         leftDown = pressed;

@@ -187,5 +187,11 @@ void releaseScreenHold();
 // ---- message_box.cpp
 int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // MessageBoxA: the words on standard error, and a toplevel of our own with an OK button; IDOK.
+bool messageBoxSurface(wl_surface* surface);
+// Whether the surface is an open message box's (its input is its own, not the program's).
+void messageBoxKey(int virtualKey);
+// A key pressed on the box: Enter, Space and Escape dismiss it.
+void messageBoxButton(bool pressed, double x, double y);
+// The left button on the box at (x, y) of its surface: a click on OK dismisses it.
 
 }  // namespace wayland

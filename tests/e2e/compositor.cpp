@@ -101,6 +101,9 @@ int reserveHostDisplay(int* reservation) {
 const char* announceSession =
     "xhost +si:localuser:root >/dev/null; echo \"$DISPLAY $WAYLAND_DISPLAY\" > /tmp/session.tmp && "
     "mv /tmp/session.tmp /tmp/session";
+// Without Xwayland: only the socket's name (nothing touches X, so cage starts no Xwayland).
+const char* announceNativeSession =
+    "echo \"$WAYLAND_DISPLAY\" > /tmp/session.tmp && mv /tmp/session.tmp /tmp/session";
 
 }  // namespace
 
@@ -113,7 +116,8 @@ bool westonDesktopLit(Display* seat) {
     return false;
 }
 
-NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : name_(name) {
+NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds, bool withXwayland)
+    : name_(name), withXwayland_(withXwayland) {
     if (wlroots(name_) && getuid() != 0) {
         unavailable_ = name_ + " runs here in a mount and network namespace of its own, which needs root";
         return;
@@ -141,6 +145,15 @@ NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds) : n
     // Input waits outside the compositor's window: each test enters it once, on purpose.
     movePointer(outer_->display(), outsideX, outsideY);
     if (!start(idleSeconds)) {
+        return;
+    }
+    if (!withXwayland_) {
+        const std::string listening = runtime_ + "/" + socket_;
+        nativeReady_ = waitUntil([&] { return access(listening.c_str(), F_OK) == 0; }, 20000);
+        if (nativeReady_ && name_ == "cage") {
+            // Its output follows the resized window on the outer server a moment later.
+            sleepFor(500);
+        }
         return;
     }
     if (!xauthority_.empty()) {
@@ -223,11 +236,16 @@ bool NestedCompositor::start(int idleSeconds) {
     const std::string outerName = outer_->name();
     if (name_ == "weston") {
         const std::string log = runtime_ + "/weston.log";
-        compositor_.reset(new Program(
-            "/usr/bin/weston",
-            {"--backend=x11-backend.so", "--use-pixman", "--width=1920", "--height=1080", "--xwayland",
-             "--idle-time=" + std::to_string(idleSeconds), "--socket=" + socket_, "--log=" + log},
-            outerName, environment));
+        std::vector<std::string> arguments = {"--backend=x11-backend.so", "--use-pixman", "--width=1920",
+                                              "--height=1080", "--idle-time=" + std::to_string(idleSeconds),
+                                              "--socket=" + socket_, "--log=" + log};
+        if (withXwayland_) {
+            arguments.push_back("--xwayland");
+        }
+        compositor_.reset(new Program("/usr/bin/weston", arguments, outerName, environment));
+        if (!withXwayland_) {
+            return waitUntil([&] { return westonDesktopLit(outer_->display()); }, 20000);
+        }
         // Weston picks the Xwayland display itself and says which in its log; its shell's own
         // clients come up first (a window mapped before them may lose the keyboard).
         waitUntil([&] { return !(xwaylandName_ = displayAfter(readFile(log), "listening on display :")).empty(); },
@@ -243,9 +261,14 @@ bool NestedCompositor::start(int idleSeconds) {
     }
     if (name_ == "mutter") {
         environment.push_back("MUTTER_DEBUG_DUMMY_MODE_SPECS=1920x1080");
-        compositor_.reset(
-            new Program("/usr/bin/mutter", {"--wayland", "--nested", "--wayland-display=" + socket_}, outerName,
-                        environment));
+        std::vector<std::string> arguments = {"--wayland", "--nested", "--wayland-display=" + socket_};
+        if (!withXwayland_) {
+            arguments.push_back("--no-x11");
+        }
+        compositor_.reset(new Program("/usr/bin/mutter", arguments, outerName, environment));
+        if (!withXwayland_) {
+            return true;
+        }
         waitUntil(
             [&] {
                 xwaylandName_ = displayAfter(compositor_->errorOutput(), "Using public X11 display :");
@@ -278,26 +301,33 @@ bool NestedCompositor::start(int idleSeconds) {
             }
         }
         const std::string announced = directory_ + "/session";
-        compositor_.reset(new Program(
-            binary,
-            {"--x11-display", outerName, "--width", "1920", "--height", "1080", "--xwayland", "--socket", socket_,
-             "--no-lockscreen", "sh -c 'echo $DISPLAY > " + announced + ".tmp && mv " + announced + ".tmp " +
-                                    announced + "'"},
-            outerName, environment));
+        std::vector<std::string> arguments = {"--x11-display", outerName, "--width", "1920", "--height", "1080"};
+        if (withXwayland_) {
+            arguments.push_back("--xwayland");
+        }
+        const std::string told = withXwayland_ ? "$DISPLAY" : "$WAYLAND_DISPLAY";
+        arguments.insert(arguments.end(), {"--socket", socket_, "--no-lockscreen",
+                                           "sh -c 'echo " + told + " > " + announced + ".tmp && mv " + announced +
+                                               ".tmp " + announced + "'"});
+        compositor_.reset(new Program(binary, arguments, outerName, environment));
+        if (!withXwayland_) {
+            return waitUntil([&] { return !readFile(announced).empty(); }, 20000);
+        }
         waitUntil([&] { return !(xwaylandName_ = displayAfter(readFile(announced), ":")).empty(); }, 20000);
         return !xwaylandName_.empty();
     }
     // The session's own script, at /tmp/start.sh inside its namespace.
     const std::string backend = "exec env WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 ";
+    const std::string announce = withXwayland_ ? announceSession : announceNativeSession;
     if (name_ == "sway") {
-        writeFile(tmp_ + "/config", std::string("xwayland enable\n"
-                                                "output * resolution 1920x1080 position 0 0\n"
-                                                "exec sh -c '") +
-                                        announceSession + "'\n");
+        writeFile(tmp_ + "/config", std::string(withXwayland_ ? "xwayland enable\n" : "xwayland disable\n") +
+                                        "output * resolution 1920x1080 position 0 0\n"
+                                        "exec sh -c '" +
+                                        announce + "'\n");
         writeFile(tmp_ + "/start.sh", backend + "sway -c /tmp/config\n");
     } else if (name_ == "cage") {
         // Cage ends with its one application: that one stays until cage is gone.
-        writeFile(tmp_ + "/start.sh", backend + "cage -- sh -c '" + announceSession +
+        writeFile(tmp_ + "/start.sh", backend + "cage -- sh -c '" + announce +
                                           "; while kill -0 $PPID 2>/dev/null; do sleep 0.5; done'\n");
     } else {
         unavailable_ = "no such compositor in the table: " + name_;
@@ -315,6 +345,11 @@ bool NestedCompositor::start(int idleSeconds) {
     waitUntil([&] { return !(announced = readFile(tmp_ + "/session")).empty(); }, 20000);
     std::istringstream words(announced);
     std::string insideName;
+    if (!withXwayland_) {
+        words >> socket_;
+        resizeCageOutput();
+        return !socket_.empty();
+    }
     words >> insideName >> socket_;
     const int number = insideName.size() > 1 ? reserveHostDisplay(&hostDisplayReservation_) : -1;
     if (number < 0) {
@@ -328,6 +363,11 @@ bool NestedCompositor::start(int idleSeconds) {
         return false;
     }
     xwaylandName_ = ":" + std::to_string(number);
+    resizeCageOutput();
+    return !xwaylandName_.empty() && !socket_.empty();
+}
+
+void NestedCompositor::resizeCageOutput() {
     if (name_ == "cage") {
         // Cage's output follows the size of its window on the outer server (1024x768 at first).
         Display* seat = outer_->display();
@@ -343,7 +383,6 @@ bool NestedCompositor::start(int idleSeconds) {
             XFree(children);
         }
     }
-    return !xwaylandName_.empty() && !socket_.empty();
 }
 
 std::string NestedCompositor::log() const {
@@ -352,6 +391,14 @@ std::string NestedCompositor::log() const {
         text += readFile(runtime_ + "/weston.log");
     }
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
+
+std::vector<std::string> NestedCompositor::waylandClientEnvironment() const {
+    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY=" + socket_};
+    if (bus_ != nullptr) {
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+    }
+    return environment;
 }
 
 std::vector<std::string> NestedCompositor::clientEnvironment() const {

@@ -1,6 +1,7 @@
 // A Wayland compositor with Xwayland, nested in a private Xvfb through its X11 backend, so that
 // XTest input on that Xvfb reaches the compositor as a real seat's input (keyboard focus, pointer
-// focus and all), and the demo runs on its Xwayland as on a desktop.
+// focus and all), and the demo runs on its Xwayland as on a desktop. Or the same compositor
+// without Xwayland, for native Wayland clients only.
 #pragma once
 
 #include "tests/e2e/x_session.h"  // first: gtest before Xlib's None
@@ -17,14 +18,17 @@ bool westonDesktopLit(Display* seat);
 class NestedCompositor {
 public:
     // idleSeconds: weston's idle time before it fades the screen (0: never; weston only).
-    explicit NestedCompositor(const std::string& name, int idleSeconds = 0);
+    // withXwayland false: no Xwayland at all (weston without --xwayland, sway with `xwayland
+    // disable`, kwin without --xwayland, mutter with --no-x11; cage starts its Xwayland only
+    // for an X client, and none comes).
+    explicit NestedCompositor(const std::string& name, int idleSeconds = 0, bool withXwayland = true);
     ~NestedCompositor();
     NestedCompositor(const NestedCompositor&) = delete;
     NestedCompositor& operator=(const NestedCompositor&) = delete;
 
     // Empty when this compositor can run here; else why not (the test is skipped with it).
     const std::string& unavailable() const { return unavailable_; }
-    bool ready() const { return xwayland_ != nullptr; }
+    bool ready() const { return withXwayland_ ? xwayland_ != nullptr : nativeReady_; }
     std::string log() const;
     Display* seat() const { return outer_->display(); }
     // Input goes in here, as a person's would.
@@ -33,6 +37,10 @@ public:
     // What an X client of the session needs besides DISPLAY (mutter's Xwayland wants its own
     // XAUTHORITY), and the session bus where the compositor has one.
     std::vector<std::string> clientEnvironment() const;
+    // What a native Wayland client of the session needs: XDG_RUNTIME_DIR and WAYLAND_DISPLAY (and
+    // the session bus where the compositor has one).
+    std::vector<std::string> waylandClientEnvironment() const;
+    const std::string& waylandDisplay() const { return socket_; }
     // The pointer enters the compositor's window from outside and comes to rest at (x, y) of its
     // output: true once Xwayland has it there.
     bool enterAt(int x, int y);
@@ -51,7 +59,10 @@ private:
     bool linkOuterSocket();
     bool start(int idleSeconds);
     std::string waitForXwaylandName();
+    void resizeCageOutput();
     std::string name_;
+    bool withXwayland_ = true;
+    bool nativeReady_ = false;  // without Xwayland: the compositor listens on its socket
     std::string unavailable_;
     std::unique_ptr<XServer> outer_;
     std::string directory_;   // everything of this session: HOME, XDG folders, the runtime folder

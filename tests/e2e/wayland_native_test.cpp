@@ -1,0 +1,416 @@
+// The demo as a native Wayland client (TARNIVE_BACKEND=wayland), on compositors started without
+// Xwayland, each nested in a private Xvfb so that XTest input on that Xvfb reaches the compositor
+// as a real seat's input. There is no X server of the session to ask where the window is: the
+// picture is read from the outer Xvfb's screen, where the compositor's output is shown.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "tests/e2e/compositor.h"
+#include "tests/e2e/x_session.h"
+
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// The capture tool's screen has the window at 480,180 (960x720) and the pointer at 1010,420. The
+// demo asks for its first window there too, and a native client's window keeps that place as
+// its own, so the pointer at the same offset on the surface gives the same frame.
+const int captureLeft = 480;
+const int captureTop = 180;
+const int capturePointerX = 1010;
+const int capturePointerY = 420;
+
+// The compositor's output, at the top-left of the outer screen.
+const Geometry output = {0, 0, 1920, 1080};
+
+std::string describe(const Geometry& geometry) {
+    return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
+           std::to_string(geometry.x) + "," + std::to_string(geometry.y);
+}
+
+bool installed(const std::string& name) {
+    const std::string binary = name == "kwin" ? "kwin_wayland" : name;
+    return access(("/usr/bin/" + binary).c_str(), X_OK) == 0;
+}
+
+// What each compositor does with the demo's first window (asked for 960x720), as measured.
+struct Compositor {
+    const char* name;
+    int width;        // the window's size on the output
+    int height;
+    bool placedKnown; // the compositor puts it at a place of its own that the test knows
+    int x;
+    int y;
+};
+
+void PrintTo(const Compositor& compositor, std::ostream* out) { *out << compositor.name; }
+
+// The smallest rectangle of the output that differs from the picture before: the new window,
+// where its edges differ from what it covers.
+Geometry changedArea(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now) {
+    int left = output.width;
+    int top = output.height;
+    int right = -1;
+    int bottom = -1;
+    for (int row = 0; row < output.height; ++row) {
+        for (int column = 0; column < output.width; ++column) {
+            const size_t at = (static_cast<size_t>(row) * output.width + column) * 3;
+            if (before[at] != now[at] || before[at + 1] != now[at + 1] || before[at + 2] != now[at + 2]) {
+                left = std::min(left, column);
+                right = std::max(right, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    return right < 0 ? Geometry{0, 0, 0, 0} : Geometry{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The offset in a window of that size at which the pointer gives the same picture as the capture
+// tool's pointer over its 960x720 window: the program maps the pointer from the window's top-left
+// across its whole size, and the column and row come out the same when the fractions are the same.
+bool pointerOffsetFor(const Geometry& window, int* dx, int* dy) {
+    const int columns = (capturePointerX - captureLeft) * window.width;
+    const int rowsFromBottom = (captureTop + 720 - capturePointerY) * window.height;
+    if (columns % 960 != 0 || rowsFromBottom % 720 != 0 || window.width < 960 || window.height < 720) {
+        return false;
+    }
+    *dx = columns / 960;
+    *dy = window.height - rowsFromBottom / 720;
+    return true;
+}
+
+// How often the text holds the word (libwayland's trace of requests: " -> interface@id.request(...)").
+int occurrences(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
+}
+
+
+void pressButton(Display* seat, unsigned int button, bool down) {
+    XTestFakeButtonEvent(seat, button, down ? True : False, CurrentTime);
+    XSync(seat, False);
+}
+
+// Through a compositor under load a pass can take long: as a person does, hold the input until
+// what it does has happened, pressing it again if not.
+bool holdUntil(const std::function<void(bool)>& press, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        press(true);
+        const bool happened = waitUntil(done, 1000);
+        press(false);
+        if (happened) {
+            return true;
+        }
+        sleepFor(100);
+    }
+    return false;
+}
+
+class NativeDemoOnWayland : public ::testing::TestWithParam<Compositor> {
+protected:
+    void SetUp() override {
+        const char* name = GetParam().name;
+        if (!installed(name)) {
+            GTEST_SKIP() << name << " is not installed (scripts/test.sh installs it)";
+        }
+        session_.reset(new NestedCompositor(name, 0, false));
+        if (!session_->unavailable().empty()) {
+            GTEST_SKIP() << session_->unavailable();
+        }
+        ASSERT_TRUE(session_->ready()) << name << " without Xwayland did not start:\n" << session_->log();
+    }
+    void measured(const std::string& what) { std::printf("measured on %s: %s\n", GetParam().name, what.c_str()); }
+
+    // The demo started as the session's native client; the picture before it, for finding its window.
+    void startDemo(const std::vector<std::string>& extraEnvironment = {}) {
+        // A shell may still be fading its desktop in: the picture before is a steady one.
+        before_ = readScreen(session_->seat(), output);
+        waitUntil(
+            [&] {
+                sleepFor(300);
+                std::vector<unsigned char> now = readScreen(session_->seat(), output);
+                const bool steady = now == before_;
+                before_.swap(now);
+                return steady;
+            },
+            10000);
+        std::vector<std::string> environment = session_->waylandClientEnvironment();
+        environment.push_back("TARNIVE_BACKEND=wayland");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        demo_.reset(new Program(TARNIVE_BINARY, {}, "", environment));
+    }
+
+    // Where the compositor shows the demo's window, once it has shown it and it stays there.
+    bool waitForWindow(Geometry* placed) {
+        const Compositor& expected = GetParam();
+        Geometry last = {0, 0, 0, 0};
+        int steady = 0;
+        const bool found = waitUntil(
+            [&] {
+                if (!demo_->running()) {
+                    return false;
+                }
+                std::vector<unsigned char> shot = readScreen(session_->seat(), output);
+                Geometry now = changedArea(before_, shot);
+                if (expected.placedKnown && now.width > 0) {
+                    now = Geometry{expected.x, expected.y, expected.width, expected.height};
+                }
+                steady = now == last && now.width == expected.width && now.height == expected.height ? steady + 1 : 0;
+                last = now;
+                return steady >= 3;
+            },
+            20000);
+        *placed = last;
+        return found;
+    }
+
+    std::unique_ptr<NestedCompositor> session_;
+    std::unique_ptr<Program> demo_;
+    std::vector<unsigned char> before_;
+};
+
+}  // namespace
+
+TEST_P(NativeDemoOnWayland, ShowsTheFrameForThePointerOnItsWindowAndEscapeEndsIt) {
+    NestedCompositor& session = *session_;
+    const std::unordered_set<std::string> frames = captureFrames(capturePointerX, capturePointerY);
+    ASSERT_FALSE(frames.empty());
+    startDemo();
+    Geometry placed = {0, 0, 0, 0};
+    ASSERT_TRUE(waitForWindow(&placed)) << "no window of " << GetParam().width << "x" << GetParam().height
+                                        << " shown (last seen " << describe(placed) << "): "
+                                        << demo_->errorOutput() << session.log();
+    measured("first window " + describe(placed));
+    int dx = 0;
+    int dy = 0;
+    ASSERT_TRUE(pointerOffsetFor(placed, &dx, &dy)) << describe(placed);
+    // The pointer enters the output from outside and comes to rest on the surface; mutter's nested
+    // backend follows it only once it has seen a relative motion.
+    movePointer(session.seat(), placed.x + dx - 1, placed.y + dy);
+    XTestFakeRelativeMotionEvent(session.seat(), 1, 0, CurrentTime);
+    XSync(session.seat(), False);
+    const Geometry picture = {placed.x, placed.y + placed.height - 720, 960, 720};
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    EXPECT_TRUE(waitUntil([&] { return bool(shown = picturedAsOneOf(readScreen(session.seat(), picture), 3, frames)); },
+                          5000))
+        << "the picture follows the pointer's place on the surface, from the window's kept place: " << shown.message();
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo_->running(); }))
+        << "Escape with the focus ends it";
+    EXPECT_EQ(demo_->exitStatus(), 0);
+    EXPECT_EQ(demo_->errorOutput(), "");
+}
+
+TEST_P(NativeDemoOnWayland, ALeftClickOnItsWindowEndsIt) {
+    NestedCompositor& session = *session_;
+    startDemo();
+    Geometry placed = {0, 0, 0, 0};
+    ASSERT_TRUE(waitForWindow(&placed)) << "no window shown: " << demo_->errorOutput() << session.log();
+    movePointer(session.seat(), placed.x + 199, placed.y + 200);
+    XTestFakeRelativeMotionEvent(session.seat(), 1, 0, CurrentTime);
+    XSync(session.seat(), False);
+    ASSERT_TRUE(holdUntil([&](bool down) { pressButton(session.seat(), 1, down); }, [&] { return !demo_->running(); }))
+        << "the left button on the window ends the run";
+    EXPECT_EQ(demo_->exitStatus(), 0);
+    EXPECT_EQ(demo_->errorOutput(), "");
+}
+
+// F1 makes the window again at 320x240: the new toplevel has the keyboard, so Escape ends the run.
+// That it was made again is read from libwayland's trace of the client's requests.
+TEST_P(NativeDemoOnWayland, AfterARebuildEscapeReachesTheNewWindow) {
+    NestedCompositor& session = *session_;
+    startDemo({"WAYLAND_DEBUG=client"});
+    Geometry placed = {0, 0, 0, 0};
+    ASSERT_TRUE(waitForWindow(&placed)) << "no window shown: " << demo_->errorOutput() << session.log();
+    // The pointer where the small window comes too (centred on most; weston's place is its own).
+    movePointer(session.seat(), placed.x + placed.width / 2 - 1, placed.y + placed.height / 2);
+    XTestFakeRelativeMotionEvent(session.seat(), 1, 0, CurrentTime);
+    XSync(session.seat(), False);
+    const std::string rebuilt = ".set_min_size(320, 240)";
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "F1", down); },
+                          [&] { return demo_->errorOutput().find(rebuilt) != std::string::npos; }))
+        << "F1 rebuilds it";
+    // Once F1 is up the window stops changing (the new window's keyboard entry may still have
+    // seen it down, once).
+    sleepFor(500);
+    const int made = occurrences(demo_->errorOutput(), ".set_min_size(");
+    sleepFor(1000);
+    EXPECT_EQ(occurrences(demo_->errorOutput(), ".set_min_size("), made) << "F1 is no longer held";
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo_->running(); }))
+        << "Escape reaches the rebuilt window";
+    EXPECT_EQ(demo_->exitStatus(), 0);
+}
+
+TEST_P(NativeDemoOnWayland, AKilledCompositorEndsItWithOneLineAndStatusOne) {
+    NestedCompositor& session = *session_;
+    startDemo();
+    Geometry placed = {0, 0, 0, 0};
+    ASSERT_TRUE(waitForWindow(&placed)) << "no window shown: " << demo_->errorOutput() << session.log();
+    const auto killed = std::chrono::steady_clock::now();
+    session.killCompositor();
+    ASSERT_TRUE(demo_->waitForExit(10000)) << "the demo ends when its compositor goes";
+    const long long milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed).count();
+    measured("ended " + std::to_string(milliseconds) + " ms after the compositor was killed");
+    EXPECT_EQ(demo_->exitStatus(), 1);
+    EXPECT_EQ(demo_->errorOutput(),
+              "tarnive: lost the connection to the Wayland compositor \"" + session.waylandDisplay() + "\"\n");
+}
+
+// Weston places a new window at a place of its own choosing (found on the screen); sway floats
+// a window of fixed size and centres it; mutter and KWin place it themselves, about the centre (on
+// their dark backgrounds the black edges of the picture are not told apart, so their places are
+// the measured ones, and the picture confirms them); cage makes every window the output's size.
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, NativeDemoOnWayland,
+    ::testing::Values(Compositor{"weston", 960, 720, false, 0, 0}, Compositor{"mutter", 960, 720, true, 479, 119},
+                      Compositor{"kwin", 960, 720, true, 480, 180}, Compositor{"sway", 960, 720, false, 0, 0},
+                      Compositor{"cage", 1920, 1080, true, 0, 0}),
+    [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The area of the output that differs from the picture before, once it has stayed the same for
+// a moment (0x0 when nothing differs).
+Geometry steadyChange(Display* seat, const std::vector<unsigned char>& before, int timeoutMilliseconds) {
+    Geometry last = {-1, -1, -1, -1};
+    int steady = 0;
+    waitUntil(
+        [&] {
+            const Geometry now = changedArea(before, readScreen(seat, output));
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 3;
+        },
+        timeoutMilliseconds);
+    return last;
+}
+
+}  // namespace
+
+// How the error box is dismissed: a key ("Return", "space", "Escape"), or "click" on its OK button.
+class NativeErrorBoxOnWeston : public ::testing::TestWithParam<const char*> {};
+
+// Without EGL (no vendor library) the window gets no pixel format: the program's error box is a
+// toplevel of the backend's own, drawn with its words, which Enter, Space, Escape or a click on
+// its button dismiss (the box's keys are not the program's: Escape there does not end the run).
+TEST_P(NativeErrorBoxOnWeston, ShowsUntilDismissed) {
+    const std::string way = GetParam();
+    NestedCompositor session("weston", 0, false);
+    ASSERT_TRUE(session.ready()) << "weston without Xwayland did not start:\n" << session.log();
+    // The pointer rests in a corner of the output, where the box does not come, so that keys reach
+    // the compositor (the outer server's focus follows the pointer) and its image stays put.
+    movePointer(session.seat(), 1900, 1060);
+    std::vector<unsigned char> before = readScreen(session.seat(), output);
+    waitUntil(
+        [&] {
+            sleepFor(300);
+            std::vector<unsigned char> now = readScreen(session.seat(), output);
+            const bool steady = now == before;
+            before.swap(now);
+            return steady;
+        },
+        10000);
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("TARNIVE_BACKEND=wayland");
+    environment.push_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    ASSERT_TRUE(waitUntil([&] { return !demo.errorOutput().empty(); }, 10000));
+    EXPECT_EQ(demo.errorOutput(), "ERROR: Can't Find A Suitable PixelFormat.\n");
+    const Geometry box = steadyChange(session.seat(), before, 10000);
+    std::printf("measured on weston: the error box %s\n", describe(box).c_str());
+    EXPECT_GE(box.width, 240) << describe(box);
+    EXPECT_GE(box.height, 100) << describe(box);
+    EXPECT_LT(box.width, 800) << describe(box);
+    // Its caption bar at the top, its face below, in the box's own colours.
+    const std::vector<unsigned char> face = readScreen(session.seat(), Geometry{box.x + 2, box.y + box.height - 4, 1, 1});
+    EXPECT_EQ(face, (std::vector<unsigned char>{0xD4, 0xD0, 0xC8})) << "the box's face is drawn";
+    // The keyboard and the pointer are the box's; once dismissed, the run goes on without a window.
+    if (way == "click") {
+        // The OK button, 88 pixels wide, centred 20 pixels above the bottom.
+        movePointer(session.seat(), box.x + box.width / 2 - 1, box.y + box.height - 30);
+        movePointer(session.seat(), box.x + box.width / 2, box.y + box.height - 30);
+        sleepFor(200);
+        pressButton(session.seat(), 1, true);
+        sleepFor(100);
+        pressButton(session.seat(), 1, false);
+        // Back to its corner, so that its image is not in the way of what is compared below.
+        movePointer(session.seat(), 1900, 1060);
+    } else {
+        pressKey(session.seat(), way.c_str(), true);
+        sleepFor(100);
+        pressKey(session.seat(), way.c_str(), false);
+    }
+    // Where it was, the desktop shows again (the panel's clock may have moved on meanwhile).
+    std::vector<unsigned char> covered;
+    for (int row = box.y; row < box.y + box.height; ++row) {
+        const size_t at = (static_cast<size_t>(row) * output.width + box.x) * 3;
+        covered.insert(covered.end(), before.begin() + at, before.begin() + at + box.width * 3);
+    }
+    EXPECT_TRUE(waitUntil([&] { return readScreen(session.seat(), box) == covered; }, 5000))
+        << way << " dismisses the box";
+    sleepFor(300);
+    EXPECT_TRUE(demo.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NativeErrorBoxOnWeston, ::testing::Values("Return", "space", "Escape", "click"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+
+// Sway offers idle inhibitors (weston 10 does not; there the session bus's inhibitor is asked
+// for instead). The window refuses the screen saver, so its surface holds an inhibitor from the
+// first window on, and a rebuilt window's new surface gets one of its own. What the client asks
+// for is read from libwayland's own trace of its requests.
+TEST(NativeDemoOnSway, TheWindowsSurfaceHoldsAnIdleInhibitorAcrossARebuild) {
+    if (access("/usr/bin/sway", X_OK) != 0) {
+        GTEST_SKIP() << "sway is not installed (scripts/test.sh installs it)";
+    }
+    NestedCompositor session("sway", 0, false);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    ASSERT_TRUE(session.ready()) << "sway without Xwayland did not start:\n" << session.log();
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("TARNIVE_BACKEND=wayland");
+    environment.push_back("WAYLAND_DEBUG=client");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    const std::string inhibitor = "zwp_idle_inhibit_manager_v1@";
+    const std::string created = ".create_inhibitor(";
+    ASSERT_TRUE(waitUntil([&] { return occurrences(demo.errorOutput(), created) >= 1; }, 10000))
+        << "the first window's surface gets an inhibitor";
+    EXPECT_NE(demo.errorOutput().find(inhibitor), std::string::npos);
+    // The pointer on the window (centred, 960x720), F1: the window is made again at 320x240.
+    movePointer(session.seat(), 959, 540);
+    movePointer(session.seat(), 960, 540);
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "F1", down); },
+                          [&] { return occurrences(demo.errorOutput(), created) >= 2; }))
+        << "the rebuilt window's surface gets an inhibitor too";
+    // The first window's inhibitor went with it, before its surface.
+    const std::string trace = demo.errorOutput();
+    const size_t dropped = trace.find("-> zwp_idle_inhibitor_v1@");
+    EXPECT_NE(dropped, std::string::npos) << "the first inhibitor is destroyed";
+    EXPECT_EQ(trace.compare(trace.find('.', dropped), 10, ".destroy()"), 0);
+    // The new window is centred too: Escape with the pointer and the focus on it ends the run.
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo.running(); }))
+        << "Escape ends it";
+    EXPECT_EQ(demo.exitStatus(), 0);
+}
