@@ -218,7 +218,11 @@ const char* openFailure() { return failure; }
 bool openDisplay() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     socketName = name != nullptr && name[0] != '\0' ? name : "wayland-0";
-    display = wl_display_connect(nullptr);
+    // A socket named by a relative name lies in XDG_RUNTIME_DIR; without it the client library
+    // would print a line of its own before failing.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool placed = socketName[0] == '/' || (runtime != nullptr && runtime[0] != '\0');
+    display = placed ? wl_display_connect(nullptr) : nullptr;
     if (display == nullptr) {
         std::snprintf(failure, sizeof failure,
                       "cannot connect to the Wayland compositor \"%s\"; the demo needs a Wayland session",

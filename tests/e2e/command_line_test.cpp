@@ -144,6 +144,12 @@ TEST(CommandLine, TheBackendAskedForIsTheOneTried) {
     const int status = std::system(("TARNIVE_BACKEND=gdi " + std::string(TARNIVE_BINARY) + " 2>" + err).c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
     EXPECT_EQ(readFile(err), "tarnive: TARNIVE_BACKEND=gdi: unknown backend (wayland or x11)\n");
+    // Without a runtime folder the socket's place is unknown: still the one line.
+    const int alone = std::system(("env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY TARNIVE_BACKEND=wayland " +
+                                   std::string(TARNIVE_BINARY) + " 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(alone) && WEXITSTATUS(alone) == 1);
+    EXPECT_EQ(readFile(err),
+              "tarnive: cannot connect to the Wayland compositor \"wayland-0\"; the demo needs a Wayland session\n");
     unlink(err.c_str());
 }
 
