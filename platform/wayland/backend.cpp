@@ -1,5 +1,6 @@
 // The Wayland backend's table: what its topic files answer for the platform's functions
 // (platform/backend.h), over libwayland-client, xkbcommon and EGL through $WAYLAND_DISPLAY.
+#include "platform/common/stock_resources.h"
 #include "platform/desktop_backends.h"
 #include "platform/wayland/wayland_layer.h"
 
@@ -19,7 +20,8 @@ const PlatformBackend waylandBackend = {
     true,   // asksScreenSaver: a window's refusal holds an idle inhibitor (or the bus's)
     open, closeDisplay,
     pumpEvents, keyHeld, pointerPosition, screenMetric, cursorCountChanged,
-    moduleHandle, loadIcon, loadCursor, registerClass, unregisterClass, adjustWindowRect, createWindow,
+    stock_resources::moduleHandle, stock_resources::loadIcon, stock_resources::loadCursor,
+    stock_resources::registerClass, unregisterClass, adjustWindowRect, createWindow,
     showWindow, setForegroundWindow, setFocus, destroyWindow, moveWindow, windowRect, defaultSystemCommand,
     peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
     holdScreenAwake,

@@ -57,13 +57,9 @@ void roundTrip();
 [[noreturn]] void lostCompositor();
 // The connection is gone (or the compositor ended it): one line, the demo so far, status 1.
 
-// ---- classes.cpp
+// ---- window classes live in the shared class table; the module and the stock resources are
+// platform/common/stock_resources.h's
 typedef class_table::WindowClass WindowClass;
-HMODULE moduleHandle(LPCSTR moduleName);
-HICON loadIcon(HINSTANCE instance, LPCSTR name);
-HCURSOR loadCursor(HINSTANCE instance, LPCSTR name);
-ATOM registerClass(const WNDCLASSA* windowClass);
-BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
 
 // ---- window.cpp: the records behind the handles and the table's window functions
 struct WindowRecord {
@@ -91,6 +87,8 @@ std::map<HWND, WindowRecord>& windowRecords();
 WindowRecord* findWindow(HWND handle);
 WindowRecord* findWindowBySurface(wl_surface* surface);
 bool classHasWindows(const WindowClass* windowClass);
+BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
+// UnregisterClassA: refused while a window of the class lives.
 LRESULT callProcedure(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 // The window class's procedure, called with the message now.
 

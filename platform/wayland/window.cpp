@@ -165,6 +165,10 @@ bool classHasWindows(const WindowClass* windowClass) {
     return false;
 }
 
+BOOL unregisterClass(LPCSTR className, HINSTANCE instance) {
+    return class_table::remove(className, instance, classHasWindows) ? TRUE : FALSE;
+}
+
 LRESULT callProcedure(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The procedure may destroy the window: take what the call needs before making it.
     const WNDPROC procedure = window.windowClass->procedure;

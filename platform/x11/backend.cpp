@@ -2,6 +2,7 @@
 // (platform/backend.h), over Xlib and GLX through $DISPLAY.
 #include <cstdio>
 
+#include "platform/common/stock_resources.h"
 #include "platform/desktop_backends.h"
 #include "platform/x11/x11_layer.h"
 
@@ -29,7 +30,8 @@ const PlatformBackend x11Backend = {
     true,   // asksScreenSaver: a window's refusal suspends the server's saver and holds the bus inhibitor
     open, closeDisplay,
     pumpIfAnythingArrived, keyHeld, pointerPosition, screenMetric, cursorCountChanged,
-    moduleHandle, loadIcon, loadCursor, registerClass, unregisterClass, adjustWindowRect, createWindow,
+    stock_resources::moduleHandle, stock_resources::loadIcon, stock_resources::loadCursor,
+    stock_resources::registerClass, unregisterClass, adjustWindowRect, createWindow,
     showWindow, setForegroundWindow, setFocus, destroyWindow, moveWindow, windowRect, defaultSystemCommand,
     peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
     holdScreenAwake,

@@ -58,4 +58,8 @@ bool classHasWindows(const WindowClass* windowClass) {
     return false;
 }
 
+BOOL unregisterClass(LPCSTR className, HINSTANCE instance) {
+    return class_table::remove(className, instance, classHasWindows) ? TRUE : FALSE;
+}
+
 }  // namespace x11

@@ -62,19 +62,9 @@ unsigned long beginErrorTrap();
 bool endErrorTrap(unsigned long firstSerial);
 // Waits for the server to answer everything sent so far; true when none of it was an error.
 
-// ---- classes.cpp: the module, the stock icon and pointer, window classes (the shared class table)
+// ---- window classes live in the shared class table; the module and the stock resources are
+// platform/common/stock_resources.h's
 typedef class_table::WindowClass WindowClass;
-
-HMODULE moduleHandle(LPCSTR moduleName);
-// GetModuleHandleA: the program's own module for null, else none.
-HICON loadIcon(HINSTANCE instance, LPCSTR name);
-// LoadIconA: IDI_WINLOGO only.
-HCURSOR loadCursor(HINSTANCE instance, LPCSTR name);
-// LoadCursorA: IDC_ARROW only.
-ATOM registerClass(const WNDCLASSA* windowClass);
-// RegisterClassA into the class table.
-BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
-// UnregisterClassA: refused while a window of the class lives.
 
 // ---- window_records.cpp: the windows behind the handles
 struct WindowRecord {
@@ -110,6 +100,8 @@ WindowRecord* findWindowByFrame(Window frame);
 // The window whose parent is that manager's frame.
 bool classHasWindows(const WindowClass* windowClass);
 // Whether a live window is of the class.
+BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
+// UnregisterClassA: refused while a window of the class lives.
 
 // ---- window_properties.cpp: what window managers read from the window
 void setWindowProperties(const WindowRecord& window);

@@ -1,8 +1,8 @@
-// The module handle, the stock icon and pointer, and window classes (the shared class table).
-#include "platform/common/class_table.h"
-#include "platform/wayland/wayland_layer.h"
+#include "platform/common/stock_resources.h"
 
-namespace wayland {
+#include "platform/common/class_table.h"
+
+namespace stock_resources {
 
 namespace {
 
@@ -27,8 +27,4 @@ HCURSOR loadCursor(HINSTANCE instance, LPCSTR name) {
 
 ATOM registerClass(const WNDCLASSA* windowClass) { return class_table::add(windowClass); }
 
-BOOL unregisterClass(LPCSTR className, HINSTANCE instance) {
-    return class_table::remove(className, instance, classHasWindows) ? TRUE : FALSE;
-}
-
-}  // namespace wayland
+}  // namespace stock_resources
