@@ -56,14 +56,17 @@ struct Compositor {
 
 void PrintTo(const Compositor& compositor, std::ostream* out) { *out << compositor.name; }
 
-// The smallest rectangle of the output that differs from the picture before: the new window,
-// where its edges differ from what it covers.
+// The smallest rectangle of the output below weston's panel that differs from the picture before:
+// the new window, where its edges differ from what it covers.
 Geometry changedArea(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now) {
     int left = output.width;
     int top = output.height;
     int right = -1;
     int bottom = -1;
-    for (int row = 0; row < output.height; ++row) {
+    // Weston's panel along the top shows a clock: a minute turning over there is no window. New
+    // windows are placed below it.
+    const int panelRows = 48;
+    for (int row = panelRows; row < output.height; ++row) {
         for (int column = 0; column < output.width; ++column) {
             const size_t at = (static_cast<size_t>(row) * output.width + column) * 3;
             if (before[at] != now[at] || before[at + 1] != now[at + 1] || before[at + 2] != now[at + 2]) {
