@@ -1,45 +1,22 @@
-// The thread's message queue: messages posted by the program first (the shared queue), then the
-// window messages made from the compositor's events (window.cpp, input.cpp), then the quit
-// message. Never waits.
+// The thread's message queue (platform/common/desktop_queue.h): messages posted by the program
+// first, then the window messages made from the compositor's events (window.cpp, input.cpp), then
+// the quit message. Never waits.
 #include <time.h>
 
 #include <cstdint>
-#include <deque>
 
-#include "platform/common/message_queue.h"
+#include "platform/common/desktop_queue.h"
 #include "platform/wayland/wayland_layer.h"
 
 namespace wayland {
 
 namespace {
 
-std::deque<MSG> eventMessages;
-
 // The character each key produced when last pressed, for TranslateMessage, by scan code.
 unsigned char keyCharacters[256];
 
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return MSG{window, message, wParam, lParam, static_cast<DWORD>(monotonicMilliseconds()), lastKnownPointer()};
-}
-
-bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
-    const bool windowMatches = window == nullptr || message.hwnd == window;
-    const bool rangeMatches = (filterMin == 0 && filterMax == 0) ||
-                              (message.message >= filterMin && message.message <= filterMax);
-    return windowMatches && rangeMatches;
-}
-
-bool takeEventMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, bool remove) {
-    for (auto entry = eventMessages.begin(); entry != eventMessages.end(); ++entry) {
-        if (matches(*entry, window, filterMin, filterMax)) {
-            *message = *entry;
-            if (remove) {
-                eventMessages.erase(entry);
-            }
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -53,14 +30,10 @@ long long monotonicMilliseconds() {
 void noteKeyCharacter(unsigned int scanCode, unsigned char character) { keyCharacters[scanCode & 0xFF] = character; }
 
 void queueEventMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    eventMessages.push_back(makeMessage(window, message, wParam, lParam));
+    desktop_queue::addEvent(makeMessage(window, message, wParam, lParam));
 }
 
-void forgetEventMessages(HWND window) {
-    for (auto entry = eventMessages.begin(); entry != eventMessages.end();) {
-        entry = entry->hwnd == window ? eventMessages.erase(entry) : entry + 1;
-    }
-}
+void forgetEventMessages(HWND window) { desktop_queue::forget(window); }
 
 BOOL peekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
     if (message == nullptr) {
@@ -68,23 +41,10 @@ BOOL peekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UIN
     }
     pumpEvents();
     const bool remove = (removeMessage & PM_REMOVE) != 0;
-    // The shared queue gives its quit message whenever no range is asked: a whole range keeps it
-    // for after the compositor's messages.
-    const bool anyRange = filterMin == 0 && filterMax == 0;
-    if (message_queue::take(message, window, filterMin, anyRange ? 0xFFFFFFFFu : filterMax, remove)) {
-        message->time = static_cast<DWORD>(monotonicMilliseconds());
-        message->pt = lastKnownPointer();
-        return TRUE;
-    }
-    if (takeEventMessage(message, window, filterMin, filterMax, remove)) {
-        return TRUE;
-    }
-    if (window == nullptr && anyRange && message_queue::take(message, nullptr, 0, 0, remove)) {
-        message->time = static_cast<DWORD>(monotonicMilliseconds());
-        message->pt = lastKnownPointer();
-        return TRUE;
-    }
-    return FALSE;
+    return desktop_queue::take(message, window, filterMin, filterMax, remove,
+                               static_cast<DWORD>(monotonicMilliseconds()), lastKnownPointer())
+               ? TRUE
+               : FALSE;
 }
 
 BOOL translateMessage(const MSG* message) {
@@ -96,7 +56,8 @@ BOOL translateMessage(const MSG* message) {
     if (character == 0) {
         return FALSE;
     }
-    return message_queue::post(message->hwnd, WM_CHAR, character, message->lParam) ? TRUE : FALSE;
+    desktop_queue::post(makeMessage(message->hwnd, WM_CHAR, character, message->lParam));
+    return TRUE;
 }
 
 LRESULT dispatchMessage(const MSG* message) {
@@ -108,7 +69,8 @@ BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && findWindow(window) == nullptr) {
         return FALSE;
     }
-    return message_queue::post(window, message, wParam, lParam) ? TRUE : FALSE;
+    desktop_queue::post(makeMessage(window, message, wParam, lParam));
+    return TRUE;
 }
 
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -116,6 +78,6 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return record != nullptr ? callProcedure(*record, message, wParam, lParam) : 0;
 }
 
-void postQuitMessage(int exitCode) { message_queue::postQuit(exitCode); }
+void postQuitMessage(int exitCode) { desktop_queue::postQuit(exitCode); }
 
 }  // namespace wayland

@@ -1,56 +1,22 @@
-// The thread's message queue: messages posted by the program first, then the window messages made
-// from the server's events (events.cpp), then the quit message. Never waits.
+// The thread's message queue (platform/common/desktop_queue.h): messages posted by the program
+// first, then the window messages made from the server's events (events.cpp), then the quit
+// message. Never waits.
 #include <time.h>
 
 #include <cstdint>
-#include <deque>
 
+#include "platform/common/desktop_queue.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
 
 namespace {
 
-std::deque<MSG> postedMessages;
-std::deque<MSG> eventMessages;
-bool quitPosted = false;
-int quitCode = 0;
-
 // The character each key produced when last pressed, for TranslateMessage.
 unsigned char keycodeCharacters[256];
 
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return MSG{window, message, wParam, lParam, static_cast<DWORD>(monotonicMilliseconds()), lastKnownPointer()};
-}
-
-bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
-    const bool windowMatches = window == nullptr || message.hwnd == window;
-    const bool rangeMatches = (filterMin == 0 && filterMax == 0) ||
-                              (message.message >= filterMin && message.message <= filterMax);
-    return windowMatches && rangeMatches;
-}
-
-bool takeFrom(std::deque<MSG>& queue, LPMSG message, HWND window, UINT filterMin, UINT filterMax, bool remove) {
-    for (auto entry = queue.begin(); entry != queue.end(); ++entry) {
-        if (matches(*entry, window, filterMin, filterMax)) {
-            *message = *entry;
-            if (remove) {
-                queue.erase(entry);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-bool takeQuit(LPMSG message, HWND window, UINT filterMin, UINT filterMax, bool remove) {
-    MSG quit = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0);
-    if (!quitPosted || window != nullptr || !matches(quit, nullptr, filterMin, filterMax)) {
-        return false;
-    }
-    *message = quit;
-    quitPosted = !remove;
-    return true;
 }
 
 }  // namespace
@@ -64,7 +30,7 @@ long long monotonicMilliseconds() {
 void noteKeyCharacter(unsigned int keycode, unsigned char character) { keycodeCharacters[keycode & 0xFF] = character; }
 
 void queueEventMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    eventMessages.push_back(makeMessage(window, message, wParam, lParam));
+    desktop_queue::addEvent(makeMessage(window, message, wParam, lParam));
 }
 
 LRESULT callProcedure(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -81,9 +47,8 @@ BOOL peekMessage(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UIN
     pumpIfAnythingArrived();
     checkPlacements();
     const bool remove = (removeMessage & PM_REMOVE) != 0;
-    return (takeFrom(postedMessages, message, window, filterMin, filterMax, remove) ||
-            takeFrom(eventMessages, message, window, filterMin, filterMax, remove) ||
-            takeQuit(message, window, filterMin, filterMax, remove))
+    return desktop_queue::take(message, window, filterMin, filterMax, remove,
+                               static_cast<DWORD>(monotonicMilliseconds()), lastKnownPointer())
                ? TRUE
                : FALSE;
 }
@@ -97,7 +62,7 @@ BOOL translateMessage(const MSG* message) {
     if (character == 0) {
         return FALSE;
     }
-    postedMessages.push_back(makeMessage(message->hwnd, WM_CHAR, character, message->lParam));
+    desktop_queue::post(makeMessage(message->hwnd, WM_CHAR, character, message->lParam));
     return TRUE;
 }
 
@@ -110,7 +75,7 @@ BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && findWindow(window) == nullptr) {
         return FALSE;
     }
-    postedMessages.push_back(makeMessage(window, message, wParam, lParam));
+    desktop_queue::post(makeMessage(window, message, wParam, lParam));
     return TRUE;
 }
 
@@ -119,9 +84,6 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return record != nullptr ? callProcedure(*record, message, wParam, lParam) : 0;
 }
 
-void postQuitMessage(int exitCode) {
-    quitPosted = true;
-    quitCode = exitCode;
-}
+void postQuitMessage(int exitCode) { desktop_queue::postQuit(exitCode); }
 
 }  // namespace x11
