@@ -52,7 +52,7 @@ node bench/web/web_benchmark.js build-bench-web
 # A demo shipped in bench/ played back unpaced by the real program on the Xvfb above; its line is
 # "timedemo: N frames in S s: F fps (frame ms p50 A, p99 B, max C)".
 echo "== timedemo (platform/x11, bench/tour.demo)"
-DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/tarnive --timedemo bench/tour.demo
+TARNIVE_BACKEND=x11 DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/tarnive --timedemo bench/tour.demo
 
 # The software pass's ratio once more, so that it stays the last line of the whole run.
 echo "$pass_ratio_line"

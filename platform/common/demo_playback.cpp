@@ -50,14 +50,11 @@ namespace {
 // A demo read (read: its reason otherwise) that the backend can play; false after the line.
 bool checked(bool read, const char* path, const char* program, const PlatformBackend& backend,
              const demo_file::Demo* demo, std::string why, std::string* reason) {
+    if (read && demo_playback::playableBy(*demo, path, program, backend, &why)) {
+        return true;
+    }
     if (!read) {
         std::fprintf(stderr, "%s: cannot read demo %s: %s\n", program, path, why.c_str());
-    } else if (const char* operation = unplayableFailure(*demo, backend.glCounted)) {
-        why = std::string("the ") + backend.name + " backend cannot make " + operation +
-              " fail (tarnive-capture --play plays it)";
-        std::fprintf(stderr, "%s: cannot play demo %s: %s\n", program, path, why.c_str());
-    } else {
-        return true;
     }
     if (reason != nullptr) {
         *reason = why;
@@ -79,6 +76,21 @@ bool loadText(const char* text, size_t size, const char* name, const char* progr
     std::string why;
     const bool read = demo_file::read(text, size, demo, &why);
     return checked(read, name, program, backend, demo, why, reason);
+}
+
+bool playableBy(const demo_file::Demo& demo, const char* path, const char* program, const PlatformBackend& backend,
+                std::string* reason) {
+    const char* operation = unplayableFailure(demo, backend.glCounted);
+    if (operation == nullptr) {
+        return true;
+    }
+    const std::string why = std::string("the ") + backend.name + " backend cannot make " + operation +
+                            " fail (tarnive-capture --play plays it)";
+    std::fprintf(stderr, "%s: cannot play demo %s: %s\n", program, path, why.c_str());
+    if (reason != nullptr) {
+        *reason = why;
+    }
+    return false;
 }
 
 const char* unplayableFailure(const demo_file::Demo& demo, bool glCounted) {

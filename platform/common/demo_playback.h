@@ -21,6 +21,10 @@ bool load(const char* path, const char* program, const PlatformBackend& backend,
 bool loadText(const char* text, size_t size, const char* name, const char* program, const PlatformBackend& backend,
               demo_file::Demo* demo, std::string* reason = nullptr);
 // The same for a demo's bytes that are already in memory, named as a path would be.
+bool playableBy(const demo_file::Demo& demo, const char* path, const char* program, const PlatformBackend& backend,
+                std::string* reason = nullptr);
+// Whether the backend can make every failure the demo names happen; false after the
+// "cannot play demo" line.
 const char* unplayableFailure(const demo_file::Demo& demo, bool glCounted);
 // The first failure the demo names that the backend cannot make happen (gl, where its GL calls
 // are the system's), or null.

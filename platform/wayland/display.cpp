@@ -235,9 +235,21 @@ bool openDisplay() {
     // xdg_output's logical sizes).
     wl_display_roundtrip(display);
     wl_display_roundtrip(display);
-    if (wl_display_roundtrip(display) < 0 || compositor == nullptr || wmBase == nullptr) {
-        std::snprintf(failure, sizeof failure, "the Wayland compositor \"%s\" offers no xdg-shell windows",
+    if (wl_display_roundtrip(display) < 0) {
+        std::snprintf(failure, sizeof failure, "lost the connection to the Wayland compositor \"%s\"",
                       socketName.c_str());
+        closeDisplay();
+        return false;
+    }
+    // A window needs the compositor and xdg-shell, the message box shared memory, the keys a seat.
+    const char* missing = compositor == nullptr ? "wl_compositor"
+                          : wmBase == nullptr   ? "xdg_wm_base"
+                          : shm == nullptr      ? "wl_shm"
+                          : !seatOffered()      ? "wl_seat"
+                                                : nullptr;
+    if (missing != nullptr) {
+        std::snprintf(failure, sizeof failure, "the Wayland compositor \"%s\" offers no %s", socketName.c_str(),
+                      missing);
         closeDisplay();
         return false;
     }

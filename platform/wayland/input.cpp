@@ -240,6 +240,8 @@ void bindSeat(wl_registry* registry, uint32_t name, uint32_t version) {
     wl_seat_add_listener(seat, &seatListener, nullptr);
 }
 
+bool seatOffered() { return seat != nullptr; }
+
 void releaseSeat() {
     if (keyboard != nullptr) {
         wl_keyboard_destroy(keyboard);

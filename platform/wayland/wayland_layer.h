@@ -132,6 +132,8 @@ void forgetKeymap();
 // ---- input.cpp: the seat's keyboard and pointer
 void bindSeat(wl_registry* registry, uint32_t name, uint32_t version);
 void releaseSeat();
+bool seatOffered();
+// Whether the compositor offered a seat (bound by bindSeat).
 bool keyHeld(int virtualKey);
 // Whether the key or button is held on one of our windows, as the seat's events tell.
 BOOL pointerPosition(LPPOINT point);

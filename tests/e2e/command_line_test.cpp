@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ struct Answer {
 
 // Runs tarnive with the arguments and a private HOME, DISPLAY set to `display` or unset when empty;
 // the status is -1 when it did not exit by itself.
-Answer runTarnive(const std::vector<std::string>& arguments, const std::string& display = "") {
+Answer runTarnive(const std::vector<std::string>& arguments, const std::string& display = "",
+                  const std::vector<std::string>& environment = {}) {
     char folder[] = "/tmp/tarnive-command-line-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         return Answer{-1, "", "no temporary folder"};
@@ -43,9 +45,14 @@ Answer runTarnive(const std::vector<std::string>& arguments, const std::string& 
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("TARNIVE_BACKEND");
         setenv("HOME", home.c_str(), 1);
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
             setenv(name, home.c_str(), 1);
+        }
+        for (const std::string& setting : environment) {
+            putenv(const_cast<char*>(setting.c_str()));
         }
         std::vector<char*> argv = {const_cast<char*>(TARNIVE_BINARY)};
         for (const std::string& argument : arguments) {
@@ -151,6 +158,45 @@ TEST(CommandLine, TheBackendAskedForIsTheOneTried) {
     EXPECT_EQ(readFile(err),
               "tarnive: cannot connect to the Wayland compositor \"wayland-0\"; the demo needs a Wayland session\n");
     unlink(err.c_str());
+}
+
+// Asked for no backend, it tries Wayland where a compositor's socket is named (or wayland-0 is in
+// the runtime folder), then X11; when neither opens, one line says what each said.
+TEST(CommandLine, WithNeitherDisplayOneLineNamesBoth) {
+    const struct {
+        std::vector<std::string> environment;
+        const char* err;
+    } cases[] = {
+        {{}, "tarnive: no display for the demo's window (wayland: no WAYLAND_DISPLAY and no wayland-0 in "
+             "XDG_RUNTIME_DIR; x11: cannot open the X display \"\")\n"},
+        {{"WAYLAND_DISPLAY=tarnive-none"},
+         "tarnive: no display for the demo's window (wayland: cannot connect to the Wayland compositor "
+         "\"tarnive-none\"; x11: cannot open the X display \"\")\n"},
+        {{"TARNIVE_BACKEND="}, "tarnive: no display for the demo's window (wayland: no WAYLAND_DISPLAY and no "
+                               "wayland-0 in XDG_RUNTIME_DIR; x11: cannot open the X display \"\")\n"},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = runTarnive({}, "", c.environment);
+        EXPECT_EQ(answer.status, 1) << c.err;
+        EXPECT_EQ(answer.err, c.err);
+    }
+    // A socket file named wayland-0 in the runtime folder is tried without WAYLAND_DISPLAY: here
+    // it is no compositor's, so the connection is refused.
+    char folder[] = "/tmp/tarnive-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string socketPath = std::string(folder) + "/wayland-0";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(listener);
+    const Answer placed = runTarnive({}, "", {"XDG_RUNTIME_DIR=" + std::string(folder)});
+    EXPECT_EQ(placed.status, 1);
+    EXPECT_EQ(placed.err, "tarnive: no display for the demo's window (wayland: cannot connect to the Wayland "
+                          "compositor \"wayland-0\"; x11: cannot open the X display \"\")\n");
+    unlink(socketPath.c_str());
+    rmdir(folder);
 }
 
 // A demo that could not be written is found out before the run, not after minutes of it: the
