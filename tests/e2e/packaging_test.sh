@@ -74,8 +74,10 @@ done
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "the package's section is $(dpkg-deb -f "$deb" Section)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # What the program links: X, its input, monitor and screen-saver extensions, GL through glvnd, GLU,
-# and giflib for the capture tool.
-for library in libx11-6 libxi6 libxrandr2 libxss1 libsystemd0 libglx0 libopengl0 libglu1-mesa libgif7 libstdc++6; do
+# the Wayland client, EGL and xkbcommon for the native Wayland backend, and giflib for the capture
+# tool.
+for library in libx11-6 libxi6 libxrandr2 libxss1 libsystemd0 libglx0 libopengl0 libglu1-mesa \
+  libwayland-client0 libwayland-egl1 libwayland-cursor0 libegl1 libxkbcommon0 libgif7 libstdc++6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
