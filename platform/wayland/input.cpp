@@ -20,6 +20,11 @@ wl_pointer* pointer = nullptr;
 
 // By evdev key code: held on one of our windows now.
 bool keyDown[256];
+// Down already when the keyboard first entered one of our windows, and not let go since: before
+// that entry every key read as up (nothing was known), so the common rule for keys held from before
+// the run cannot tell these from the person's; they count once released and pressed again.
+bool keyDownBeforeRun[256];
+bool keyboardEnteredOnce = false;
 bool leftDown = false;
 bool middleDown = false;
 bool rightDown = false;
@@ -69,13 +74,15 @@ void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*
     if (window == nullptr) {
         return;
     }
-    // Keys already down when the focus came count as held, not as presses.
+    // Keys already down when the focus came count as held, not as presses; at the run's first
+    // entry, not at all.
     const uint32_t* held = static_cast<const uint32_t*>(keys->data);
     for (size_t index = 0; index < keys->size / sizeof(uint32_t); ++index) {
         if (held[index] < 256) {
-            keyDown[held[index]] = true;
+            (keyboardEnteredOnce ? keyDown : keyDownBeforeRun)[held[index]] = true;
         }
     }
+    keyboardEnteredOnce = true;
     window->hasFocus = true;
     queueEventMessage(window->handle, WM_ACTIVATE, WA_ACTIVE, 0);
 }
@@ -105,6 +112,7 @@ void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t
         return;
     }
     keyDown[key] = pressed;
+    keyDownBeforeRun[key] = false;
     if (pressed && virtualKey != 0) {
         key_latch::notePress(virtualKey);
     }
