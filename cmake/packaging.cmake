@@ -69,6 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The library dependencies come from the binaries themselves (dpkg-shlibdeps, from dpkg-dev);
 # cmake/package_checks.cmake stops a package that would be made without them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program's GL calls go through a table filled from libOpenGL and libGLU, which it opens at
+# run time (its own GL names stand in front of theirs), so no linked library names them either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libopengl0, libglu1-mesa")
 # Mesa's drivers are loaded at run time, so no linked library names them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_checks.cmake)

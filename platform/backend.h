@@ -7,7 +7,48 @@
 // choose one at start (platform_backend::select).
 #pragma once
 
+#include <GL/gl.h>
+
 #include "platform/win32.h"
+
+// The GL names the program calls, as one table: the desktop program defines each name once
+// (platform/common/face_gl_calls.cpp) and calls the entry of the table the backend gives.
+struct GlCalls {
+    void (*blendFunc)(GLenum source, GLenum destination);
+    // glBlendFunc: the blend factors (kept; the program never enables blending).
+    void (*clear)(GLbitfield mask);
+    // glClear: the colour and depth buffers named by the mask, to the clear values.
+    void (*clearColor)(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);
+    // glClearColor: the colour glClear fills with.
+    void (*clearDepth)(GLclampd depth);
+    // glClearDepth: the depth glClear fills with.
+    void (*color4f)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    // glColor4f: the current colour.
+    void (*depthFunc)(GLenum function);
+    // glDepthFunc: the depth test's comparison.
+    void (*disable)(GLenum capability);
+    // glDisable: a capability off.
+    void (*drawPixels)(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid* pixels);
+    // glDrawPixels: the pixel rectangle at the raster position, zoomed and depth-tested.
+    void (*enable)(GLenum capability);
+    // glEnable: a capability on (the depth test, lighting, a light, 2D textures, blending).
+    void (*hint)(GLenum target, GLenum mode);
+    // glHint: an implementation hint.
+    void (*lightfv)(GLenum light, GLenum name, const GLfloat* values);
+    // glLightfv: a light's ambient, diffuse colour or position.
+    void (*loadIdentity)();
+    // glLoadIdentity: the current matrix to the identity.
+    void (*matrixMode)(GLenum mode);
+    // glMatrixMode: which matrix the matrix calls change.
+    void (*pixelZoom)(GLfloat xFactor, GLfloat yFactor);
+    // glPixelZoom: the zoom of glDrawPixels, in the window's pixels.
+    void (*shadeModel)(GLenum mode);
+    // glShadeModel: flat or smooth shading.
+    void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
+    // glViewport: the viewport, in the window's pixels.
+    void (*perspective)(GLdouble fieldOfView, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+    // gluPerspective: a perspective projection times the current matrix.
+};
 
 struct PlatformBackend {
     const char* name;
@@ -92,6 +133,10 @@ struct PlatformBackend {
     // Before the common deadline's sleep: the frame is drawn to the end (null: nothing to do).
     BOOL (*presentNow)(HDC deviceContext);
     // Shows the back buffer now; FALSE for a device context that cannot swap.
+    const GlCalls* (*glCalls)();
+    // The GL that answers the program's GL names now (the current rendering context's: the
+    // driver's, or software_gl's where the backend presents pixels itself). Null where the
+    // backend's program defines the GL names itself (the simulated desktop, the page).
 
     // ---- what the backend's keys are
     bool staleKeysIgnored;

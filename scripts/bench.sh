@@ -54,5 +54,13 @@ node bench/web/web_benchmark.js build-bench-web
 echo "== timedemo (platform/x11, bench/tour.demo)"
 TARNIVE_BACKEND=x11 DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/tarnive --timedemo bench/tour.demo
 
+# The real program as a native Wayland client of sway without Xwayland, nested in an Xvfb of its
+# own, presenting through wl_shm (TARNIVE_PRESENT=pixels) paced by the frame callbacks: its lines
+# are "wayland paced cores at scale S: C" (the process's CPU time per second over 5 s) for S = 1,
+# 3 and 5. sway runs unprivileged in namespaces of its own, which needs root.
+echo "== wayland paced (platform/wayland, sway on a private Xvfb)"
+ensure_packages sway xvfb libgtest-dev libpng-dev
+build-bench/bench/wayland/tarnive_wayland_paced_benchmark
+
 # The software pass's ratio once more, so that it stays the last line of the whole run.
 echo "$pass_ratio_line"

@@ -23,6 +23,7 @@ const PlatformBackend simulatedDesktop = {
     [](HDC) { return 60.0; },    // refreshRate
     nullptr,                     // finishFrame
     presentNow,
+    nullptr,                     // glCalls: the GL names are its own (gl.cpp)
     false,  // staleKeysIgnored: its keys are scripted, held from the pass the script says
 };
 

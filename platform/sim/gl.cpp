@@ -1,64 +1,53 @@
-// The OpenGL 1.1 subset of the simulated desktop: the state the program sets, clears, and a pixel
-// transfer with zoom and depth test into the back buffer of the window the context draws into,
-// drawn by software_gl. Every call without a current context does nothing.
+// The OpenGL 1.1 subset of the simulated desktop: each call traced, its state change made by
+// software_gl_context (shared with the desktop backends' software table), and the clears and the
+// zoomed, depth-tested pixel transfer drawn by software_gl into the back buffer of the window the
+// context draws into. Every call without a current context does nothing.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <algorithm>
-
 #include "platform/common/face.h"
 #include "platform/common/software_gl.h"
+#include "platform/common/software_gl_context.h"
 #include "platform/sim/sim_state.h"
 
 using namespace sim;
 
-static GlContext* begin(const char* call) {
+// The current context's state, after the call is counted; null (and a line) without one.
+static software_gl::Context* begin(const char* call) {
     face::enter(opGl);
     GlContext* context = currentGl();
     if (context == nullptr) {
         line("%s: no current context, nothing done", call);
+        return nullptr;
     }
-    return context;
+    return &context->gl;
 }
 
-static bool* capability(GlContext& context, GLenum cap) {
-    switch (cap) {
-        case GL_DEPTH_TEST: return &context.drawing.depthTest;
-        case GL_TEXTURE_2D: return &context.texture2d;
-        case GL_LIGHT1: return &context.light1;
-        case GL_LIGHTING: return &context.lighting;
-        case GL_BLEND: return &context.blend;
-        default: return nullptr;
+void GLAPIENTRY glEnable(GLenum cap) {
+    if (software_gl::Context* context = begin("glEnable")) {
+        line("glEnable(0x%04x)", cap);
+        software_gl::setCapability(*context, cap, true);
     }
 }
 
-static void setCapability(const char* call, GLenum cap, bool enabled) {
-    if (GlContext* context = begin(call)) {
-        line("%s(0x%04x)", call, cap);
-        if (bool* flag = capability(*context, cap)) {
-            *flag = enabled;
-        }
+void GLAPIENTRY glDisable(GLenum cap) {
+    if (software_gl::Context* context = begin("glDisable")) {
+        line("glDisable(0x%04x)", cap);
+        software_gl::setCapability(*context, cap, false);
     }
 }
-
-void GLAPIENTRY glEnable(GLenum cap) { setCapability("glEnable", cap, true); }
-
-void GLAPIENTRY glDisable(GLenum cap) { setCapability("glDisable", cap, false); }
 
 void GLAPIENTRY glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (GlContext* context = begin("glViewport")) {
+    if (software_gl::Context* context = begin("glViewport")) {
         line("glViewport(%d, %d, %d, %d)", x, y, width, height);
-        context->viewport[0] = x;
-        context->viewport[1] = y;
-        context->viewport[2] = width;
-        context->viewport[3] = height;
+        software_gl::setViewport(*context, x, y, width, height);
     }
 }
 
 void GLAPIENTRY glMatrixMode(GLenum mode) {
-    if (GlContext* context = begin("glMatrixMode")) {
+    if (software_gl::Context* context = begin("glMatrixMode")) {
         line("glMatrixMode(0x%04x)", mode);
-        context->matrixMode = mode;
+        software_gl::setMatrixMode(*context, mode);
     }
 }
 
@@ -69,110 +58,88 @@ void GLAPIENTRY glLoadIdentity() {
 }
 
 void GLAPIENTRY gluPerspective(GLdouble fieldOfView, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
-    if (GlContext* context = begin("gluPerspective")) {
+    if (software_gl::Context* context = begin("gluPerspective")) {
         line("gluPerspective(%.17g, %.17g, %.17g, %.17g)", fieldOfView, aspect, zNear, zFar);
-        context->perspective[0] = fieldOfView;
-        context->perspective[1] = aspect;
-        context->perspective[2] = zNear;
-        context->perspective[3] = zFar;
-        context->perspectiveCalls += 1;
+        software_gl::notePerspective(*context, fieldOfView, aspect, zNear, zFar);
     }
 }
 
 void GLAPIENTRY glShadeModel(GLenum mode) {
-    if (GlContext* context = begin("glShadeModel")) {
+    if (software_gl::Context* context = begin("glShadeModel")) {
         line("glShadeModel(0x%04x)", mode);
-        context->shadeModel = mode;
+        software_gl::setShadeModel(*context, mode);
     }
 }
 
 void GLAPIENTRY glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
-    if (GlContext* context = begin("glClearColor")) {
+    if (software_gl::Context* context = begin("glClearColor")) {
         line("glClearColor(%g, %g, %g, %g)", red, green, blue, alpha);
-        const float values[4] = {red, green, blue, alpha};
-        for (int index = 0; index < 4; ++index) {
-            context->drawing.clearColor[index] = std::min(1.0f, std::max(0.0f, values[index]));
-        }
+        software_gl::setClearColor(*context, red, green, blue, alpha);
     }
 }
 
 void GLAPIENTRY glClearDepth(GLclampd depth) {
-    if (GlContext* context = begin("glClearDepth")) {
+    if (software_gl::Context* context = begin("glClearDepth")) {
         line("glClearDepth(%g)", depth);
-        context->drawing.clearDepth = std::min(1.0, std::max(0.0, depth));
+        software_gl::setClearDepth(*context, depth);
     }
 }
 
 void GLAPIENTRY glDepthFunc(GLenum function) {
-    if (GlContext* context = begin("glDepthFunc")) {
+    if (software_gl::Context* context = begin("glDepthFunc")) {
         line("glDepthFunc(0x%04x)", function);
-        context->drawing.depthFunc = function;
+        software_gl::setDepthFunc(*context, function);
     }
 }
 
 void GLAPIENTRY glHint(GLenum target, GLenum mode) {
-    if (GlContext* context = begin("glHint")) {
+    if (software_gl::Context* context = begin("glHint")) {
         line("glHint(0x%04x, 0x%04x)", target, mode);
-        if (target == GL_PERSPECTIVE_CORRECTION_HINT) {
-            context->perspectiveHint = mode;
-        }
+        software_gl::setHint(*context, target, mode);
     }
 }
 
 void GLAPIENTRY glLightfv(GLenum light, GLenum name, const GLfloat* values) {
-    if (GlContext* context = begin("glLightfv")) {
+    if (software_gl::Context* context = begin("glLightfv")) {
         line("glLightfv(0x%04x, 0x%04x, %g, %g, %g, %g)", light, name, values[0], values[1], values[2], values[3]);
-        float* target = name == GL_AMBIENT ? context->lightAmbient
-                        : name == GL_DIFFUSE ? context->lightDiffuse
-                        : name == GL_POSITION ? context->lightPosition : nullptr;
-        if (light == GL_LIGHT1 && target != nullptr) {
-            std::copy(values, values + 4, target);
-        }
+        software_gl::setLight(*context, light, name, values);
     }
 }
 
 void GLAPIENTRY glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-    if (GlContext* context = begin("glColor4f")) {
+    if (software_gl::Context* context = begin("glColor4f")) {
         line("glColor4f(%g, %g, %g, %g)", red, green, blue, alpha);
-        context->colour[0] = red;
-        context->colour[1] = green;
-        context->colour[2] = blue;
-        context->colour[3] = alpha;
+        software_gl::setColour(*context, red, green, blue, alpha);
     }
 }
 
 void GLAPIENTRY glBlendFunc(GLenum source, GLenum destination) {
-    if (GlContext* context = begin("glBlendFunc")) {
+    if (software_gl::Context* context = begin("glBlendFunc")) {
         line("glBlendFunc(0x%04x, 0x%04x)", source, destination);
-        context->blendSource = source;
-        context->blendDestination = destination;
+        software_gl::setBlendFunc(*context, source, destination);
     }
 }
 
 void GLAPIENTRY glPixelZoom(GLfloat xFactor, GLfloat yFactor) {
-    if (GlContext* context = begin("glPixelZoom")) {
+    if (software_gl::Context* context = begin("glPixelZoom")) {
         line("glPixelZoom(%g, %g)", xFactor, yFactor);
-        context->drawing.zoomX = xFactor;
-        context->drawing.zoomY = yFactor;
-        context->zoomCalls += 1;
+        software_gl::setPixelZoom(*context, xFactor, yFactor);
     }
 }
 
 void GLAPIENTRY glClear(GLbitfield mask) {
-    GlContext* context = begin("glClear");
+    software_gl::Context* context = begin("glClear");
     if (context == nullptr) {
         return;
     }
     line("glClear(0x%04x)", mask);
-    WindowRecord* window = currentTarget();
-    if (window == nullptr) {
-        return;
+    if (WindowRecord* window = currentTarget()) {
+        software_gl::clear(context->drawing, window->back, mask);
     }
-    software_gl::clear(context->drawing, window->back, mask);
 }
 
 void GLAPIENTRY glDrawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const GLvoid* pixels) {
-    GlContext* context = begin("glDrawPixels");
+    software_gl::Context* context = begin("glDrawPixels");
     if (context == nullptr) {
         return;
     }

@@ -59,7 +59,8 @@ WindowRecord* sim::currentTarget() {
     return liveWindow(windowHandleOf(desktop().currentDrawable));
 }
 
-GlState sim::lookOf(const GlContext& context) {
+GlState sim::lookOf(const GlContext& record) {
+    const software_gl::Context& context = record.gl;
     GlState look = {};
     std::copy(context.drawing.clearColor, context.drawing.clearColor + 4, look.clearColor);
     look.clearDepth = context.drawing.clearDepth;
@@ -180,9 +181,7 @@ HGLRC sim::createContext(HDC deviceContext) {
         GlContext record = {};
         record.alive = true;
         record.pixelFormat = window->pixelFormat;
-        record.drawing = software_gl::initialState();
-        record.shadeModel = 0x1D01;  // GL_SMOOTH
-        record.matrixMode = 0x1700;  // GL_MODELVIEW
+        record.gl = software_gl::initialContext();
         desktop().contexts.push_back(record);
         context = reinterpret_cast<HGLRC>(renderingContextBase + desktop().contexts.size());
     }

@@ -12,6 +12,7 @@
 #include "platform/common/class_table.h"
 #include "platform/common/fault_injection.h"
 #include "platform/common/software_gl.h"
+#include "platform/common/software_gl_context.h"
 #include "platform/sim/sim_control.h"
 #include "platform/win32.h"
 
@@ -40,25 +41,7 @@ struct WindowRecord {
 struct GlContext {
     bool alive;
     int pixelFormat;
-    software_gl::State drawing;  // what the clear and the pixel transfer read
-    // The rest of the state the program sets, looked at through glState.
-    bool texture2d;
-    bool light1;
-    bool lighting;
-    bool blend;
-    unsigned shadeModel;
-    int zoomCalls;
-    int viewport[4];
-    double perspective[4];
-    int perspectiveCalls;
-    unsigned matrixMode;
-    unsigned blendSource;
-    unsigned blendDestination;
-    unsigned perspectiveHint;
-    float colour[4];
-    float lightAmbient[4];
-    float lightDiffuse[4];
-    float lightPosition[4];
+    software_gl::Context gl;  // the state the program sets; glState looks at it
 };
 
 struct Desktop {

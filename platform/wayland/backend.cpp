@@ -26,6 +26,6 @@ const PlatformBackend waylandBackend = {
     peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
     holdScreenAwake,
     getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
-    swapWaits, refreshRate, nullptr, presentNow,
+    swapWaits, refreshRate, nullptr, presentNow, glCalls,
     true,  // staleKeysIgnored: a key still down from the keyboard's entry (the launcher's Enter) must not end it
 };

@@ -1,5 +1,6 @@
 // The connection to the compositor: its globals, the outputs (xdg_output's logical size is the
-// screen where the compositor offers it, else the mode's size over the output's scale), reading
+// screen where the compositor offers it, else the mode's size over the output's scale; the scale,
+// mode and logical width are what a surface's device scale is made of), reading
 // events without waiting, and the end of the run when the connection is lost.
 #include <errno.h>
 #include <poll.h>
@@ -15,6 +16,8 @@
 #include "xdg-output-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 #include "idle-inhibit-unstable-v1-client.h"
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 
 namespace wayland {
 
@@ -24,6 +27,8 @@ wl_shm* shm = nullptr;
 xdg_wm_base* wmBase = nullptr;
 zxdg_decoration_manager_v1* decorationManager = nullptr;
 zwp_idle_inhibit_manager_v1* idleInhibitManager = nullptr;
+wp_viewporter* viewporter = nullptr;
+wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
 
 namespace {
 
@@ -130,6 +135,11 @@ void globalAdded(void*, wl_registry* source, uint32_t name, const char* interfac
     } else if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0) {
         idleInhibitManager = static_cast<zwp_idle_inhibit_manager_v1*>(
             wl_registry_bind(source, name, &zwp_idle_inhibit_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        viewporter = static_cast<wp_viewporter*>(wl_registry_bind(source, name, &wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        fractionalScaleManager = static_cast<wp_fractional_scale_manager_v1*>(
+            wl_registry_bind(source, name, &wp_fractional_scale_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         Output* entry = new Output{name, nullptr, nullptr, 0, 0, 0, 1, 0, 0};
         entry->output =
@@ -273,6 +283,14 @@ void closeDisplay() {
         zxdg_output_manager_v1_destroy(outputManager);
         outputManager = nullptr;
     }
+    if (fractionalScaleManager != nullptr) {
+        wp_fractional_scale_manager_v1_destroy(fractionalScaleManager);
+        fractionalScaleManager = nullptr;
+    }
+    if (viewporter != nullptr) {
+        wp_viewporter_destroy(viewporter);
+        viewporter = nullptr;
+    }
     if (idleInhibitManager != nullptr) {
         zwp_idle_inhibit_manager_v1_destroy(idleInhibitManager);
         idleInhibitManager = nullptr;
@@ -310,6 +328,17 @@ int screenMetric(int index) {
         return across ? output->logicalWidth : output->logicalHeight;
     }
     return (across ? output->modeWidth : output->modeHeight) / output->scale;
+}
+
+bool outputScaleFacts(wl_output* output, int* scale, int* modeWidth, int* logicalWidth) {
+    const Output* entry = output != nullptr ? findOutput(output) : primaryOutput();
+    if (entry == nullptr) {
+        return false;
+    }
+    *scale = entry->scale;
+    *modeWidth = entry->modeWidth;
+    *logicalWidth = entry->logicalWidth;
+    return true;
 }
 
 int outputRefreshMillihertz() {

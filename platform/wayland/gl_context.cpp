@@ -1,19 +1,32 @@
-// Device contexts, pixel formats and rendering contexts over EGL on wl_egl_window.
+// Device contexts, pixel formats and rendering contexts: over EGL on wl_egl_window, or answered in
+// memory and presented through wl_shm.
 //
 // The pixel formats are the layer's two (platform/common/pixel_formats.h); SetPixelFormat picks
 // the EGL config that draws desktop OpenGL to windows with what the descriptor asks (the program
 // uses glDrawPixels and glPixelZoom, so the context is a compatibility one). A window's EGL
 // surface is made when a context is first made current on it, and draws without a swap interval:
 // eglSwapBuffers never waits for the compositor, the frame callbacks pace it (presentation.cpp).
+//
+// The presenter is chosen once per rendering context: where EGL's GL is Mesa's software
+// rasterizer (or TARNIVE_PRESENT=pixels), the program's GL is the software table's, drawn into a
+// target of the window's device size and copied into wl_shm buffers (shm_presenter.cpp); with
+// TARNIVE_PRESENT=pixels EGL is not reached at all. Either way the frames are drawn at the
+// surface's device scale (surface_scale.cpp): the EGL window at device size with the driver table's
+// viewport and zoom scaled, or the software target at device size with its zoom scaled.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <malloc.h>
 #include <wayland-egl.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <tuple>
 
+#include "platform/common/driver_gl.h"
 #include "platform/common/pixel_formats.h"
+#include "platform/common/software_gl_calls.h"
+#include "platform/wayland/device_scale.h"
 #include "platform/wayland/wayland_layer.h"
 
 namespace wayland {
@@ -21,16 +34,30 @@ namespace wayland {
 namespace {
 
 struct RenderingContext {
-    EGLContext context;
+    EGLContext context;  // EGL_NO_CONTEXT for a software one
     EGLConfig config;
+    bool software;       // its GL is the software table's, presented through wl_shm
+    software_gl::Context gl;
 };
+
+// How a window's frames are drawn now.
+struct WindowDrawing {
+    bool software;               // by the software table into `target`; else by EGL
+    float scale;                 // the device scale they are drawn at
+    software_gl::Target target;  // the software frame, in device pixels
+};
+
+enum class Presenting { automatic, pixels, gl };
 
 EGLDisplay eglDisplay = EGL_NO_DISPLAY;
 bool eglTried = false;
 std::map<HDC, HWND> deviceContexts;
 std::map<HWND, EGLConfig> windowConfigs;
 std::map<HGLRC, RenderingContext> renderingContexts;
+std::map<HWND, WindowDrawing> drawings;
 HGLRC currentContext = nullptr;
+HWND currentWindow = nullptr;  // the window the current context draws into
+int softwareRenderer = -1;     // whether EGL's GL draws in software: unknown until a context tells
 uintptr_t nextDeviceContext = 0x20000;
 uintptr_t nextRenderingContext = 0x30000;
 
@@ -40,6 +67,19 @@ uintptr_t nextRenderingContext = 0x30000;
 void keepFreedMemoryInTheHeap() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+// TARNIVE_PRESENT: "pixels" draws in memory and presents through wl_shm, "gl" through EGL always;
+// otherwise the renderer decides.
+Presenting presenting() {
+    const char* value = std::getenv("TARNIVE_PRESENT");
+    if (value != nullptr && std::strcmp(value, "pixels") == 0) {
+        return Presenting::pixels;
+    }
+    if (value != nullptr && std::strcmp(value, "gl") == 0) {
+        return Presenting::gl;
+    }
+    return Presenting::automatic;
 }
 
 bool reachEgl() {
@@ -114,8 +154,32 @@ bool releaseCurrentContext() {
     if (currentContext == nullptr) {
         return true;
     }
+    const bool software = renderingContexts[currentContext].software;
     currentContext = nullptr;
-    return eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    currentWindow = nullptr;
+    software_gl_calls::unbind();
+    return software || eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+// Mesa's software rasterizers: llvmpipe, softpipe, swrast. Asked once, of the first context,
+// current without a surface; where that cannot be done the driver's GL is kept.
+bool drawsInSoftware(EGLContext context) {
+    if (softwareRenderer >= 0) {
+        return softwareRenderer == 1;
+    }
+    const EGLContext previous = eglGetCurrentContext();
+    const EGLSurface draw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface read = eglGetCurrentSurface(EGL_READ);
+    if (!eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        return false;
+    }
+    const char* name = driver_gl::renderer();
+    softwareRenderer = (std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
+                        std::strstr(name, "swrast") != nullptr)
+                           ? 1
+                           : 0;
+    eglMakeCurrent(eglDisplay, draw, read, previous);
+    return softwareRenderer == 1;
 }
 
 int windowWidth(const WindowRecord& window) {
@@ -128,12 +192,18 @@ int windowHeight(const WindowRecord& window) {
     return height > 0 ? height : 1;
 }
 
-bool makeWindowSurface(WindowRecord& window, EGLConfig config) {
+int deviceWidth(const WindowRecord& window, float scale) { return device_scale::deviceSize(windowWidth(window), scale); }
+
+int deviceHeight(const WindowRecord& window, float scale) {
+    return device_scale::deviceSize(windowHeight(window), scale);
+}
+
+bool makeWindowSurface(WindowRecord& window, EGLConfig config, float scale) {
     if (window.eglSurface != nullptr) {
         return true;
     }
     if (window.eglWindow == nullptr) {
-        window.eglWindow = wl_egl_window_create(window.surface, windowWidth(window), windowHeight(window));
+        window.eglWindow = wl_egl_window_create(window.surface, deviceWidth(window, scale), deviceHeight(window, scale));
         if (window.eglWindow == nullptr) {
             return false;
         }
@@ -146,6 +216,68 @@ bool makeWindowSurface(WindowRecord& window, EGLConfig config) {
     return true;
 }
 
+// The window's buffers at its drawing's scale: the EGL window's size, the software target's.
+void sizeBuffers(WindowRecord& window, WindowDrawing& drawing) {
+    if (window.eglWindow != nullptr) {
+        wl_egl_window_resize(window.eglWindow, deviceWidth(window, drawing.scale), deviceHeight(window, drawing.scale),
+                             0, 0);
+    }
+    if (drawing.software) {
+        software_gl::sizeTarget(drawing.target, deviceWidth(window, drawing.scale), deviceHeight(window, drawing.scale));
+    }
+}
+
+// The current context's table follows the scale of the window it draws into.
+void scaleCurrentTable(const WindowRecord& window, const WindowDrawing& drawing) {
+    if (currentContext == nullptr || currentWindow != window.handle) {
+        return;
+    }
+    if (drawing.software) {
+        software_gl_calls::setDeviceScale(drawing.scale);
+    } else {
+        driver_gl::setDeviceScale(drawing.scale);
+    }
+}
+
+BOOL makeSoftwareCurrent(WindowRecord& window, HGLRC handle, RenderingContext& context) {
+    if (currentContext != nullptr && !renderingContexts[currentContext].software &&
+        !eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)) {
+        return FALSE;
+    }
+    WindowDrawing& drawing = drawings[window.handle];
+    if (!drawing.software || drawing.target.width == 0) {
+        drawing.software = true;
+        drawing.scale = surfaceDeviceScale(window);
+        sizeBuffers(window, drawing);
+    }
+    currentContext = handle;
+    currentWindow = window.handle;
+    software_gl_calls::bind(&context.gl, &drawing.target, drawing.scale);
+    return TRUE;
+}
+
+BOOL makeEglCurrent(WindowRecord& window, HGLRC handle, const RenderingContext& context) {
+    WindowDrawing& drawing = drawings[window.handle];
+    if (window.eglSurface == nullptr) {
+        drawing.scale = surfaceDeviceScale(window);
+    }
+    if (windowConfigs[window.handle] != context.config || !makeWindowSurface(window, context.config, drawing.scale)) {
+        return FALSE;
+    }
+    const EGLSurface surface = static_cast<EGLSurface>(window.eglSurface);
+    if (!eglMakeCurrent(eglDisplay, surface, surface, context.context)) {
+        return FALSE;
+    }
+    // The swap never waits for the compositor: a hidden window would hold the run.
+    eglSwapInterval(eglDisplay, 0);
+    software_gl_calls::unbind();
+    drawing.software = false;
+    currentContext = handle;
+    currentWindow = window.handle;
+    driver_gl::setDeviceScale(drawing.scale);
+    return TRUE;
+}
+
 }  // namespace
 
 WindowRecord* windowOfDeviceContext(HDC deviceContext) {
@@ -153,8 +285,50 @@ WindowRecord* windowOfDeviceContext(HDC deviceContext) {
     return entry == deviceContexts.end() ? nullptr : findWindow(entry->second);
 }
 
+const software_gl::Target* pixelsToPresent(const WindowRecord& window) {
+    const auto entry = drawings.find(window.handle);
+    return entry != drawings.end() && entry->second.software ? &entry->second.target : nullptr;
+}
+
+float drawnScale(const WindowRecord& window) {
+    const auto entry = drawings.find(window.handle);
+    return entry != drawings.end() ? entry->second.scale : 1.0f;
+}
+
+void followDeviceScale(WindowRecord& window) {
+    const auto entry = drawings.find(window.handle);
+    if (entry == drawings.end()) {
+        return;
+    }
+    const float scale = surfaceDeviceScale(window);
+    if (scale == entry->second.scale) {
+        return;
+    }
+    entry->second.scale = scale;
+    sizeBuffers(window, entry->second);
+    scaleCurrentTable(window, entry->second);
+}
+
+const GlCalls* glCalls() {
+    if (currentContext != nullptr && renderingContexts[currentContext].software) {
+        return software_gl_calls::calls();
+    }
+    // With no context current the driver's calls do nothing, as the software table's would.
+    return driver_gl::scaledCalls();
+}
+
 void releaseWindowGl(WindowRecord& window) {
     forgetFrameCallback(window);
+    if (currentWindow == window.handle && currentContext != nullptr && renderingContexts[currentContext].software) {
+        // The context stays current without a target: drawing with it has no effect.
+        software_gl_calls::bind(&renderingContexts[currentContext].gl, nullptr, 1.0f);
+    }
+    if (currentWindow == window.handle) {
+        currentWindow = nullptr;
+    }
+    releaseShmBuffers(window);
+    drawings.erase(window.handle);
+    forgetSurfaceScale(window);
     if (window.eglSurface != nullptr) {
         if (currentContext != nullptr && eglGetCurrentSurface(EGL_DRAW) == window.eglSurface) {
             // A context stays current without a surface, as a window's destruction leaves it on
@@ -177,8 +351,9 @@ void releaseWindowGl(WindowRecord& window) {
 }
 
 void resizeWindowGl(WindowRecord& window) {
-    if (window.eglWindow != nullptr) {
-        wl_egl_window_resize(window.eglWindow, windowWidth(window), windowHeight(window), 0, 0);
+    const auto entry = drawings.find(window.handle);
+    if (entry != drawings.end()) {
+        sizeBuffers(window, entry->second);
     }
 }
 
@@ -191,6 +366,11 @@ bool swapWindowBuffers(WindowRecord& window) {
 
 void closeGl() {
     if (eglDisplay == EGL_NO_DISPLAY) {
+        releaseCurrentContext();
+        for (auto& entry : windowRecords()) {
+            releaseWindowGl(entry.second);
+        }
+        renderingContexts.clear();
         eglTried = false;
         return;
     }
@@ -199,7 +379,9 @@ void closeGl() {
         releaseWindowGl(entry.second);
     }
     for (auto& entry : renderingContexts) {
-        eglDestroyContext(eglDisplay, entry.second.context);
+        if (!entry.second.software) {
+            eglDestroyContext(eglDisplay, entry.second.context);
+        }
     }
     renderingContexts.clear();
     eglTerminate(eglDisplay);
@@ -218,6 +400,7 @@ HDC getDC(HWND window) {
         record->deviceContext = reinterpret_cast<HDC>(nextDeviceContext);
         nextDeviceContext += 0x10;
         deviceContexts[record->deviceContext] = window;
+        watchSurfaceScale(*record);
     }
     return record->deviceContext;
 }
@@ -228,7 +411,13 @@ int releaseDC(HWND window, HDC deviceContext) {
 }
 
 int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor) {
-    if (windowOfDeviceContext(deviceContext) == nullptr || !reachEgl()) {
+    if (windowOfDeviceContext(deviceContext) == nullptr) {
+        return 0;
+    }
+    if (presenting() == Presenting::pixels) {
+        return pixel_formats::choose(descriptor);
+    }
+    if (!reachEgl()) {
         return 0;
     }
     EGLConfig config = nullptr;
@@ -237,8 +426,14 @@ int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor
 
 BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* descriptor) {
     WindowRecord* window = windowOfDeviceContext(deviceContext);
-    if (window == nullptr || window->pixelFormat != 0 || format < 1 || format > pixel_formats::count ||
-        !reachEgl()) {
+    if (window == nullptr || window->pixelFormat != 0 || format < 1 || format > pixel_formats::count) {
+        return FALSE;
+    }
+    if (presenting() == Presenting::pixels) {
+        window->pixelFormat = format;
+        return TRUE;
+    }
+    if (!reachEgl()) {
         return FALSE;
     }
     EGLConfig config = nullptr;
@@ -255,16 +450,26 @@ HGLRC createContext(HDC deviceContext) {
     if (window == nullptr || window->pixelFormat == 0) {
         return nullptr;
     }
-    keepFreedMemoryInTheHeap();
-    const EGLConfig config = windowConfigs[window->handle];
-    // No version asked: a compatibility context, which has the fixed-function pipeline.
-    const EGLContext context = eglCreateContext(eglDisplay, config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT) {
-        return nullptr;
+    RenderingContext made = {EGL_NO_CONTEXT, nullptr, true, software_gl::initialContext()};
+    const Presenting how = presenting();
+    if (how != Presenting::pixels) {
+        keepFreedMemoryInTheHeap();
+        made.config = windowConfigs[window->handle];
+        // No version asked: a compatibility context, which has the fixed-function pipeline.
+        made.context = eglCreateContext(eglDisplay, made.config, EGL_NO_CONTEXT, nullptr);
+        if (made.context == EGL_NO_CONTEXT) {
+            return nullptr;
+        }
+        made.software = how == Presenting::automatic && drawsInSoftware(made.context);
+        if (made.software) {
+            // The same pixels drawn in memory cost less than through the rasterizer and its copy.
+            eglDestroyContext(eglDisplay, made.context);
+            made.context = EGL_NO_CONTEXT;
+        }
     }
     const HGLRC handle = reinterpret_cast<HGLRC>(nextRenderingContext);
     nextRenderingContext += 0x10;
-    renderingContexts[handle] = RenderingContext{context, config};
+    renderingContexts[handle] = made;
     return handle;
 }
 
@@ -274,18 +479,11 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context) {
     }
     WindowRecord* window = windowOfDeviceContext(deviceContext);
     const auto entry = renderingContexts.find(context);
-    if (window == nullptr || entry == renderingContexts.end() || window->pixelFormat == 0 ||
-        windowConfigs[window->handle] != entry->second.config || !makeWindowSurface(*window, entry->second.config)) {
+    if (window == nullptr || entry == renderingContexts.end() || window->pixelFormat == 0) {
         return FALSE;
     }
-    const EGLSurface surface = static_cast<EGLSurface>(window->eglSurface);
-    if (!eglMakeCurrent(eglDisplay, surface, surface, entry->second.context)) {
-        return FALSE;
-    }
-    // The swap never waits for the compositor: a hidden window would hold the run.
-    eglSwapInterval(eglDisplay, 0);
-    currentContext = context;
-    return TRUE;
+    return entry->second.software ? makeSoftwareCurrent(*window, context, entry->second)
+                                  : makeEglCurrent(*window, context, entry->second);
 }
 
 BOOL deleteContext(HGLRC context) {
@@ -297,7 +495,7 @@ BOOL deleteContext(HGLRC context) {
     if (currentContext == context && !releaseCurrentContext()) {
         return FALSE;
     }
-    const bool destroyed = eglDestroyContext(eglDisplay, entry->second.context) == EGL_TRUE;
+    const bool destroyed = entry->second.software || eglDestroyContext(eglDisplay, entry->second.context) == EGL_TRUE;
     renderingContexts.erase(entry);
     return destroyed ? TRUE : FALSE;
 }

@@ -1,7 +1,9 @@
 // Presentation paced by the compositor's frame callbacks, with a bound: a frame waits for the
 // callback of the one before it at most one refresh period, then goes on, so a window the
 // compositor does not draw (hidden, on no output) never stops the run. The swap itself never
-// waits (no swap interval, gl_context.cpp).
+// waits (no swap interval, gl_context.cpp). A frame drawn in memory is attached as a wl_shm
+// buffer and committed; one drawn by EGL is its swap. Either carries the device scale it was
+// drawn at, and the next frame is drawn at the scale the surface wants then.
 #include <time.h>
 
 #include "platform/wayland/wayland_layer.h"
@@ -62,9 +64,25 @@ double refreshRate(HDC) {
     return millihertz > 0 ? millihertz / 1000.0 : 60.0;
 }
 
+namespace {
+
+// The frame drawn in memory, attached and committed with the frame callback asked; a frame
+// whose buffer did not come back in time is dropped.
+void commitPixels(WindowRecord& window, const software_gl::Target& pixels) {
+    if (!attachPixels(window, pixels)) {
+        return;
+    }
+    window.frameCallback = wl_surface_frame(window.surface);
+    wl_callback_add_listener(window.frameCallback, &frameListener, window.handle);
+    wl_surface_commit(window.surface);
+}
+
+}  // namespace
+
 BOOL presentNow(HDC deviceContext) {
     WindowRecord* window = windowOfDeviceContext(deviceContext);
-    if (window == nullptr || window->pixelFormat == 0 || window->eglSurface == nullptr) {
+    if (window == nullptr || window->pixelFormat == 0 ||
+        (pixelsToPresent(*window) == nullptr && window->eglSurface == nullptr)) {
         return FALSE;
     }
     const HWND handle = window->handle;
@@ -79,16 +97,26 @@ BOOL presentNow(HDC deviceContext) {
         return window != nullptr ? TRUE : FALSE;
     }
     forgetFrameCallback(*window);
-    // Asked before the swap, whose commit carries it.
-    window->frameCallback = wl_surface_frame(window->surface);
-    wl_callback_add_listener(window->frameCallback, &frameListener, handle);
-    if (!swapWindowBuffers(*window)) {
-        if (wl_display_get_error(display) != 0) {
-            lostCompositor();
+    // The buffer's scale goes with the commit that carries the buffer drawn at it.
+    applySurfaceScale(*window, drawnScale(*window), static_cast<int>(window->rect.right - window->rect.left),
+                      static_cast<int>(window->rect.bottom - window->rect.top));
+    if (const software_gl::Target* pixels = pixelsToPresent(*window)) {
+        commitPixels(*window, *pixels);
+    } else {
+        // Asked before the swap, whose commit carries it.
+        window->frameCallback = wl_surface_frame(window->surface);
+        wl_callback_add_listener(window->frameCallback, &frameListener, handle);
+        if (!swapWindowBuffers(*window)) {
+            if (wl_display_get_error(display) != 0) {
+                lostCompositor();
+            }
+            return FALSE;
         }
-        return FALSE;
     }
     flush();
+    if ((window = findWindow(handle)) != nullptr) {
+        followDeviceScale(*window);
+    }
     return TRUE;
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/common/class_table.h"
+#include "platform/common/software_gl.h"
 #include "platform/win32.h"
 
 struct xdg_wm_base;
@@ -22,6 +24,8 @@ struct zxdg_output_v1;
 struct zwp_idle_inhibit_manager_v1;
 struct zwp_idle_inhibitor_v1;
 struct wl_egl_window;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 
 namespace wayland {
 
@@ -32,6 +36,8 @@ extern wl_shm* shm;
 extern xdg_wm_base* wmBase;
 extern zxdg_decoration_manager_v1* decorationManager;
 extern zwp_idle_inhibit_manager_v1* idleInhibitManager;
+extern wp_viewporter* viewporter;                               // null where not offered
+extern wp_fractional_scale_manager_v1* fractionalScaleManager;  // likewise
 
 bool openDisplay();
 // Connects to $WAYLAND_DISPLAY, binds the globals, reads the outputs and starts the seat.
@@ -45,6 +51,9 @@ int screenMetric(int index);
 // GetSystemMetrics: SM_CXSCREEN and SM_CYSCREEN are the first output's logical size.
 int outputRefreshMillihertz();
 // The first output's refresh rate in mHz (0 when it told none).
+bool outputScaleFacts(wl_output* output, int* scale, int* modeWidth, int* logicalWidth);
+// What the output (null: the first one) tells of its scale: wl_output.scale, the current mode's
+// width and xdg_output's logical width (0 while untold); false for an output that is gone.
 void pumpEvents();
 // Reads and dispatches whatever the compositor has sent, without waiting.
 bool waitForEvents(int timeoutMilliseconds);
@@ -167,6 +176,35 @@ bool swapWindowBuffers(WindowRecord& window);
 // eglSwapBuffers of the window's surface; false when it has none.
 void closeGl();
 // The connection is closing: the EGL display goes first.
+const GlCalls* glCalls();
+// The GL the current rendering context answers with.
+
+// ---- gl_context.cpp, the presenter and the device scale of a window's frames
+const software_gl::Target* pixelsToPresent(const WindowRecord& window);
+// The window's frame drawn in memory, in device pixels, where its GL is the software table's;
+// null where EGL presents it.
+float drawnScale(const WindowRecord& window);
+// The device scale the window's frames are drawn at now.
+void followDeviceScale(WindowRecord& window);
+// After a frame: the device scale the surface wants now; where it changed, the next frame is
+// drawn at it (its buffers' size, the GL tables' viewport and zoom).
+
+// ---- surface_scale.cpp: the outputs a surface is on and the device scale it is drawn at
+void watchSurfaceScale(WindowRecord& window);
+// Once per window, before it is shown: its enter and leave, its fractional scale and viewport.
+float surfaceDeviceScale(const WindowRecord& window);
+// device_scale's rule over the outputs it is on (the first output before it is on any).
+void applySurfaceScale(WindowRecord& window, float scale, int width, int height);
+// Before a commit of a buffer drawn at that scale for a window of width x height: the buffer scale
+// (whole) or the viewport's destination (fractional), where it changed.
+void forgetSurfaceScale(WindowRecord& window);
+// Its objects go before the surface.
+
+// ---- shm_presenter.cpp: frames drawn in memory, presented through wl_shm buffers
+bool attachPixels(WindowRecord& window, const software_gl::Target& target);
+// The target copied into a released buffer of the window's pool, attached and damaged (the
+// commit is the caller's); false when no buffer came back in time or none could be made.
+void releaseShmBuffers(WindowRecord& window);
 
 // ---- presentation.cpp: frames paced by the compositor's frame callbacks, bounded
 bool swapWaits(HDC deviceContext);

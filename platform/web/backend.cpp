@@ -21,5 +21,6 @@ const PlatformBackend webBackend = {
     [](HDC) { return 0.0; },   // refreshRate: the browser tells none; its frames pace the run
     nullptr,                   // finishFrame
     presentNow,
+    nullptr,  // glCalls: the GL names are its own (gl.cpp)
     true,  // staleKeysIgnored: a key is held only after the page saw it go down
 };

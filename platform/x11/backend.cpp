@@ -2,6 +2,7 @@
 // (platform/backend.h), over Xlib and GLX through $DISPLAY.
 #include <cstdio>
 
+#include "platform/common/driver_gl.h"
 #include "platform/common/stock_resources.h"
 #include "platform/desktop_backends.h"
 #include "platform/x11/x11_layer.h"
@@ -9,6 +10,10 @@
 using namespace x11;
 
 namespace {
+
+// The program's GL is always the driver's here; a window presented as plain pixels would answer
+// with software_gl_calls' table instead.
+const GlCalls* glCalls() { return driver_gl::calls(); }
 
 const char* open() {
     if (openDisplay()) {
@@ -36,6 +41,6 @@ const PlatformBackend x11Backend = {
     peekMessage, translateMessage, dispatchMessage, postMessage, sendMessage, postQuitMessage, messageBox,
     holdScreenAwake,
     getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
-    swapWaits, refreshRate, finishFrame, presentNow,
+    swapWaits, refreshRate, finishFrame, presentNow, glCalls,
     true,  // staleKeysIgnored: a button Xwayland still holds from before the run must not end it
 };

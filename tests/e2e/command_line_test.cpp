@@ -91,7 +91,8 @@ TEST(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
               0u)
         << answer.out;
     for (const char* part : {"X display", "Escape", "F1 to F5", "M ", "pointer", "--record FILE ", "--play FILE ",
-                             "--timedemo FILE ", "\nExit status: 0 ", " 1 ", " 2 "}) {
+                             "--timedemo FILE ", "\nExit status: 0 ", " 1 ", " 2 ",
+                             "\nEnvironment:\n  TARNIVE_PRESENT=pixels|gl\n"}) {
         EXPECT_NE(answer.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(runTarnive({"-h"}).out, answer.out);

@@ -23,6 +23,11 @@ namespace {
 // The compositor's window on the outer server covers its top-left 1920x1080; the rest lets the
 // pointer enter it from outside, which is where the nested backends start following it.
 const std::vector<std::string> outerScreen = {"-screen", "0", "2400x1400x24"};
+// A larger output for scales above 1.5 (the window's 960x720 at 2 is 1920x1440 device pixels),
+// on a larger outer screen.
+const std::vector<std::string> tallOuterScreen = {"-screen", "0", "2400x1600x24"};
+
+bool tallOutput(const std::string& scale) { return !scale.empty() && std::atof(scale.c_str()) > 1.5; }
 const int outsideX = 2300;
 const int outsideY = 1300;
 // sway and cage refuse to run as root: they run as nobody.
@@ -116,8 +121,9 @@ bool westonDesktopLit(Display* seat) {
     return false;
 }
 
-NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds, bool withXwayland)
-    : name_(name), withXwayland_(withXwayland) {
+NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds, bool withXwayland,
+                                   const std::string& outputScale)
+    : name_(name), withXwayland_(withXwayland), outputScale_(outputScale) {
     if (wlroots(name_) && getuid() != 0) {
         unavailable_ = name_ + " runs here in a mount and network namespace of its own, which needs root";
         return;
@@ -133,7 +139,7 @@ NestedCompositor::NestedCompositor(const std::string& name, int idleSeconds, boo
     // it is made: then another outer server.
     bool linked = false;
     for (int attempt = 0; attempt < 5 && !linked; ++attempt) {
-        outer_.reset(new XServer(outerScreen));
+        outer_.reset(new XServer(tallOutput(outputScale_) ? tallOuterScreen : outerScreen));
         if (outer_->display() == nullptr) {
             return;
         }
@@ -301,7 +307,14 @@ bool NestedCompositor::start(int idleSeconds) {
             }
         }
         const std::string announced = directory_ + "/session";
-        std::vector<std::string> arguments = {"--x11-display", outerName, "--width", "1920", "--height", "1080"};
+        // Its size is in logical pixels: at a scale, the output's device size over it.
+        const double scale = outputScale_.empty() ? 1.0 : std::atof(outputScale_.c_str());
+        std::vector<std::string> arguments = {"--x11-display", outerName, "--width",
+                                              std::to_string(static_cast<int>(outputWidth() / scale)), "--height",
+                                              std::to_string(static_cast<int>(outputHeight() / scale))};
+        if (!outputScale_.empty()) {
+            arguments.insert(arguments.end(), {"--scale", outputScale_});
+        }
         if (withXwayland_) {
             arguments.push_back("--xwayland");
         }
@@ -321,7 +334,9 @@ bool NestedCompositor::start(int idleSeconds) {
     const std::string announce = withXwayland_ ? announceSession : announceNativeSession;
     if (name_ == "sway") {
         writeFile(tmp_ + "/config", std::string(withXwayland_ ? "xwayland enable\n" : "xwayland disable\n") +
-                                        "output * resolution 1920x1080 position 0 0\n"
+                                        "output * resolution " + std::to_string(outputWidth()) + "x" +
+                                        std::to_string(outputHeight()) + " position 0 0" +
+                                        (outputScale_.empty() ? std::string() : " scale " + outputScale_) + "\n"
                                         "exec sh -c '" +
                                         announce + "'\n");
         writeFile(tmp_ + "/start.sh", backend + "sway -c /tmp/config\n");
@@ -384,6 +399,10 @@ void NestedCompositor::resizeCageOutput() {
         }
     }
 }
+
+int NestedCompositor::outputWidth() const { return tallOutput(outputScale_) ? 2000 : 1920; }
+
+int NestedCompositor::outputHeight() const { return tallOutput(outputScale_) ? 1500 : 1080; }
 
 std::string NestedCompositor::log() const {
     std::string text = compositor_ != nullptr ? compositor_->errorOutput() : std::string();

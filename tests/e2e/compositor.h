@@ -21,7 +21,11 @@ public:
     // withXwayland false: no Xwayland at all (weston without --xwayland, sway with `xwayland
     // disable`, kwin without --xwayland, mutter with --no-x11; cage starts its Xwayland only
     // for an X client, and none comes).
-    explicit NestedCompositor(const std::string& name, int idleSeconds = 0, bool withXwayland = true);
+    // outputScale: the output's scale as the compositor's own setting says it ("2", "1.5"; empty:
+    // its default), sway's `output * scale` and kwin's --scale; an output of 2000x1500 at a scale
+    // above 1.5, so that the demo's 960x720 window fits in device pixels.
+    explicit NestedCompositor(const std::string& name, int idleSeconds = 0, bool withXwayland = true,
+                              const std::string& outputScale = "");
     ~NestedCompositor();
     NestedCompositor(const NestedCompositor&) = delete;
     NestedCompositor& operator=(const NestedCompositor&) = delete;
@@ -31,6 +35,9 @@ public:
     bool ready() const { return withXwayland_ ? xwayland_ != nullptr : nativeReady_; }
     std::string log() const;
     Display* seat() const { return outer_->display(); }
+    // The output's size in device pixels (its window on the outer server, at the top-left).
+    int outputWidth() const;
+    int outputHeight() const;
     // Input goes in here, as a person's would.
     Display* xwayland() const { return xwayland_; }
     const std::string& xwaylandName() const { return xwaylandName_; }
@@ -62,6 +69,7 @@ private:
     void resizeCageOutput();
     std::string name_;
     bool withXwayland_ = true;
+    std::string outputScale_;
     bool nativeReady_ = false;  // without Xwayland: the compositor listens on its socket
     std::string unavailable_;
     std::unique_ptr<XServer> outer_;

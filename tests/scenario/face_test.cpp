@@ -135,6 +135,7 @@ const PlatformBackend fakeBackend = {
         fake.calls.push_back("present");
         return TRUE;
     },
+    nullptr,  // glCalls: the test program's GL is the simulated desktop's
     false,  // staleKeysIgnored: its keys are set by the tests, as a script's are
 };
 
