@@ -34,6 +34,15 @@ double surfaceX = 0;            // and where on it
 double surfaceY = 0;
 bool pointerSeen = false;
 POINT lastScreenPoint = {0, 0}; // for when that window is gone
+wl_surface* keyboardSurface = nullptr;  // the surfaces the seat's focus is on, ours or not
+wl_surface* pointerSurface = nullptr;
+uint32_t lastSerial = 0;                // the last input event's serial, and the surface it came to
+wl_surface* lastSerialSurface = nullptr;
+
+void noteSerial(uint32_t serial, wl_surface* surface) {
+    lastSerial = serial;
+    lastSerialSurface = surface;
+}
 
 // lParam: repeat count 1, the scan code in bits 16-23; a release sets bits 30 and 31.
 LPARAM keyParameter(unsigned int key, bool pressed) {
@@ -61,8 +70,10 @@ void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
     readKeymap(fd, size);
 }
 
-void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array* keys) {
+void keyboardEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array* keys) {
     releaseAllKeys();
+    keyboardSurface = surface;
+    noteSerial(serial, surface);
     keyboardOnBox = messageBoxSurface(surface);
     WindowRecord* window = findWindowBySurface(surface);
     keyboardWindow = window != nullptr ? window->handle : nullptr;
@@ -82,6 +93,7 @@ void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*
 
 void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
     releaseAllKeys();
+    keyboardSurface = nullptr;
     keyboardOnBox = false;
     keyboardWindow = nullptr;
     WindowRecord* window = findWindowBySurface(surface);
@@ -91,7 +103,8 @@ void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
     }
 }
 
-void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t keyState) {
+void keyboardKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t keyState) {
+    noteSerial(serial, keyboardSurface);
     if (key >= 256) {
         return;
     }
@@ -138,6 +151,8 @@ void notePointerAt(wl_fixed_t x, wl_fixed_t y) {
 
 void pointerEnter(void*, wl_pointer* source, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     releaseAllButtons();
+    pointerSurface = surface;
+    noteSerial(serial, surface);
     pointerOnBox = messageBoxSurface(surface);
     if (pointerOnBox) {
         boxX = wl_fixed_to_double(x);
@@ -155,6 +170,7 @@ void pointerEnter(void*, wl_pointer* source, uint32_t serial, wl_surface* surfac
 
 void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
     releaseAllButtons();
+    pointerSurface = nullptr;
     pointerOnBox = false;
 }
 
@@ -167,7 +183,8 @@ void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     }
 }
 
-void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t buttonState) {
+void pointerButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t buttonState) {
+    noteSerial(serial, pointerSurface);
     const bool pressed = buttonState == WL_POINTER_BUTTON_STATE_PRESSED;
     if (pointerOnBox) {
         if (button == BTN_LEFT) {
@@ -259,6 +276,9 @@ void releaseSeat() {
     keyboardWindow = nullptr;
     pointerWindow = nullptr;
     pointerSeen = false;
+    keyboardSurface = nullptr;
+    pointerSurface = nullptr;
+    noteSerial(0, nullptr);
 }
 
 bool keyHeld(int virtualKey) {
@@ -295,6 +315,16 @@ BOOL pointerPosition(LPPOINT point) {
     }
     *point = lastKnownPointer();
     return TRUE;
+}
+
+wl_seat* inputSeat() { return seat; }
+
+bool lastInputSerial(wl_surface* surface, uint32_t* serial) {
+    if (surface == nullptr || surface != lastSerialSurface) {
+        return false;
+    }
+    *serial = lastSerial;
+    return true;
 }
 
 void forgetWindowInput(WindowRecord& window) {

@@ -139,6 +139,11 @@ BOOL pointerPosition(LPPOINT point);
 POINT lastKnownPointer();
 void forgetWindowInput(WindowRecord& window);
 // The window is going: the seat's focus on it ends.
+wl_seat* inputSeat();
+// The user's seat (null before the compositor has told it).
+bool lastInputSerial(wl_surface* surface, uint32_t* serial);
+// The serial of the seat's last input event (a key, a button, a focus entry), if it came to that
+// surface.
 
 // ---- cursor.cpp: the pointer's image over our windows
 void cursorCountChanged(int displayCount);
@@ -171,6 +176,18 @@ bool swapWaits(HDC deviceContext);
 double refreshRate(HDC deviceContext);
 BOOL presentNow(HDC deviceContext);
 void forgetFrameCallback(WindowRecord& window);
+
+// ---- activation.cpp: the keyboard focus handed across a rebuild, through xdg_activation_v1
+void watchActivation();
+// A window is made: the compositor's xdg_activation_v1 is looked up once a connection.
+bool handOverFocus(WindowRecord& window);
+// The window with the keyboard is being destroyed: its surface and role are kept (taken from the
+// record) and an activation token asked on it for the next window. False where the compositor
+// offers no activation or the window has no focus: it goes as before.
+void noteWindowShown(WindowRecord& window);
+// A window has its first configure: the first shown since a handover takes the focus.
+void settleHandover();
+// Once a pass: the kept surface goes once the next window has the keyboard, or after the bound.
 
 // ---- screen_saver.cpp
 void holdScreenAwake(bool hold);

@@ -417,3 +417,81 @@ TEST(NativeDemoOnSway, TheWindowsSurfaceHoldsAnIdleInhibitorAcrossARebuild) {
         << "Escape ends it";
     EXPECT_EQ(demo.exitStatus(), 0);
 }
+
+namespace {
+
+// The last size a toplevel of the run was made fixed at, in libwayland's trace ("" for none).
+std::string lastFixedSize(const std::string& trace) {
+    const std::string request = ".set_min_size(";
+    const size_t at = trace.rfind(request);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t begin = at + request.size();
+    return trace.substr(begin, trace.find(')', begin) - begin);
+}
+
+// The compositors that offer xdg_activation_v1 (weston 10 and cage 0.1.4 do not), as the first
+// table has them.
+class NativeFocusOnWayland : public NativeDemoOnWayland {};
+
+}  // namespace
+
+// F5, then F1 20 ms later, while the window made for F5 is still on its way: the window being
+// replaced hands its focus to the next through an activation token, so F1 is not lost in between
+// (it reaches the replaced surface, kept until the next window has the keyboard, or that window):
+// the run is rebuilt twice and ends at 320x240, and Escape reaches that window. Without the
+// handover kwin and sway lost F1 there (the run stayed at 1600x1200); mutter did not.
+TEST_P(NativeFocusOnWayland, KeysPressedDuringARebuildAreNotLost) {
+    NestedCompositor& session = *session_;
+    startDemo({"WAYLAND_DEBUG=client"});
+    Geometry placed = {0, 0, 0, 0};
+    ASSERT_TRUE(waitForWindow(&placed)) << "no window shown: " << demo_->errorOutput() << session.log();
+    // The pointer at the centre, where the windows of every scale come.
+    movePointer(session.seat(), placed.x + placed.width / 2 - 1, placed.y + placed.height / 2);
+    XTestFakeRelativeMotionEvent(session.seat(), 1, 0, CurrentTime);
+    XSync(session.seat(), False);
+    sleepFor(500);
+    // The four events go in one request each, the server spacing them 10 ms apart itself (XTest's
+    // delay), so that the client's own scheduling cannot stretch them: F1 goes down 20 ms after F5.
+    Display* seat = session.seat();
+    const KeyCode f5 = XKeysymToKeycode(seat, XStringToKeysym("F5"));
+    const KeyCode f1 = XKeysymToKeycode(seat, XStringToKeysym("F1"));
+    const auto pressed = std::chrono::steady_clock::now();
+    XTestFakeKeyEvent(seat, f5, True, 0);
+    XTestFakeKeyEvent(seat, f5, False, 10);
+    XTestFakeKeyEvent(seat, f1, True, 10);
+    XTestFakeKeyEvent(seat, f1, False, 10);
+    XSync(seat, False);
+    const long long apart =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
+    const std::string large = ".set_min_size(1600, 1200)";
+    ASSERT_TRUE(waitUntil([&] { return demo_->errorOutput().find(large) != std::string::npos; }, 10000))
+        << "F5 rebuilds it at scale 5";
+    EXPECT_TRUE(waitUntil([&] { return lastFixedSize(demo_->errorOutput()) == "320, 240"; }, 3000))
+        << "F1, pressed while the scale-5 window was being made, rebuilds it again; the last window is "
+        << lastFixedSize(demo_->errorOutput());
+    // Once the handover has settled (the replaced surface is kept 500 ms at most), Escape reaches
+    // the last window.
+    sleepFor(1000);
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo_->running(); }))
+        << "Escape reaches the last window";
+    EXPECT_EQ(demo_->exitStatus(), 0);
+    const std::string trace = demo_->errorOutput();
+    EXPECT_EQ(lastFixedSize(trace), "320, 240");
+    // The token is asked on the surface that had the keyboard, with the serial of its last event.
+    const size_t asked = trace.find(".get_activation_token(");
+    ASSERT_NE(asked, std::string::npos) << "the compositor's activation is used";
+    EXPECT_NE(trace.find(".set_serial(", asked), std::string::npos);
+    EXPECT_NE(trace.find(".set_surface(", asked), std::string::npos);
+    const bool activated = trace.find(".activate(", asked) != std::string::npos;
+    measured(std::string("F5 then F1 20 ms later (sent in ") + std::to_string(apart) +
+             " ms): the last window 320x240, the token " + (activated ? "used on a new window" : "not used"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, NativeFocusOnWayland,
+    ::testing::Values(Compositor{"mutter", 960, 720, true, 479, 119}, Compositor{"kwin", 960, 720, true, 480, 180},
+                      Compositor{"sway", 960, 720, false, 0, 0}),
+    [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
