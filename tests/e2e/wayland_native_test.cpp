@@ -4,6 +4,7 @@
 // picture is read from the outer Xvfb's screen, where the compositor's output is shown.
 #include <gtest/gtest.h>
 
+#include <glob.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -495,3 +496,189 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Compositor{"mutter", 960, 720, true, 479, 119}, Compositor{"kwin", 960, 720, true, 480, 180},
                       Compositor{"sway", 960, 720, false, 0, 0}),
     [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What libwayland's trace tells of the run's frames: the commits asked (one a presented frame,
+// and so one a pass) and the frame callbacks the compositor answered (not the syncs of roundtrips).
+struct FrameCounts {
+    int commits;
+    int framesDone;
+};
+
+FrameCounts countFrames(const std::string& trace) {
+    FrameCounts counts = {0, 0};
+    std::unordered_set<std::string> asked;
+    const std::string frame = ".frame(new id wl_callback@";
+    size_t begin = 0;
+    while (begin < trace.size()) {
+        size_t end = trace.find('\n', begin);
+        if (end == std::string::npos) {
+            end = trace.size();
+        }
+        const std::string line = trace.substr(begin, end - begin);
+        begin = end + 1;
+        const size_t framed = line.find(frame);
+        const size_t callback = line.find("] wl_callback@");
+        if (line.find(" -> wl_surface@") != std::string::npos && line.find(".commit()") != std::string::npos) {
+            ++counts.commits;
+        } else if (framed != std::string::npos) {
+            asked.insert(line.substr(framed + frame.size(), line.find(')', framed) - framed - frame.size()));
+        } else if (callback != std::string::npos && line.find(".done(") != std::string::npos) {
+            const size_t id = callback + 14;
+            if (asked.erase(line.substr(id, line.find('.', id) - id)) != 0) {
+                ++counts.framesDone;
+            }
+        }
+    }
+    return counts;
+}
+
+// A command of the session run to its end through the shell; what it printed is in *said.
+bool runInSession(const NestedCompositor& session, const std::string& command, std::string* said = nullptr) {
+    Program program("/bin/sh", {"-c", "exec " + command + " 1>&2"}, "", session.waylandClientEnvironment());
+    const bool ended = program.waitForExit(10000);
+    if (said != nullptr) {
+        *said = program.errorOutput();
+    }
+    return ended && program.exitStatus() == 0;
+}
+
+// The session's XDG_RUNTIME_DIR, as its native clients are given it.
+std::string runtimeFolder(const NestedCompositor& session) {
+    for (const std::string& entry : session.waylandClientEnvironment()) {
+        if (entry.compare(0, 16, "XDG_RUNTIME_DIR=") == 0) {
+            return entry.substr(16);
+        }
+    }
+    return "";
+}
+
+// sway's command through its own socket in the runtime folder.
+bool swayCommand(const NestedCompositor& session, const std::string& command, std::string* said) {
+    glob_t found = {};
+    std::string socket;
+    if (glob((runtimeFolder(session) + "/sway-ipc.*.sock").c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        socket = found.gl_pathv[0];
+    }
+    globfree(&found);
+    return !socket.empty() && runInSession(session, "swaymsg -s '" + socket + "' '" + command + "'", said);
+}
+
+// A KWin script run through its scripting interface on the session bus.
+bool kwinScript(const NestedCompositor& session, const std::string& name, const std::string& script,
+                std::string* said) {
+    const std::string path = runtimeFolder(session) + "/" + name + ".js";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fputs(script.c_str(), file);
+    std::fclose(file);
+    const std::string call = "dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.";
+    return runInSession(session, "sh -c \"" + call + "loadScript string:" + path + " string:" + name + " && " + call +
+                                     "start && " + call + "unloadScript string:" + name + "\"",
+                        said);
+}
+
+// How a compositor hides a window by its own means, and shows it again.
+struct Hiding {
+    const char* compositor;
+    const char* how;      // "scratchpad", "minimize", "covered" (a fullscreen terminal over it)
+    bool silent;          // the compositor sends no frame callbacks to the hidden window (as measured)
+    const char* skipped;  // why it is not tested (null: it is)
+};
+
+void PrintTo(const Hiding& hiding, std::ostream* out) { *out << hiding.compositor; }
+
+class HiddenNativeDemo : public ::testing::TestWithParam<Hiding> {};
+
+const char tarniveWindow[] = "[app_id=invalid.tarnive.tarnive]";
+
+}  // namespace
+
+// Hidden by the compositor, the window's frames are no longer drawn, and a compositor may send it
+// no frame callbacks at all: each frame waits one 60 Hz period at most, so the passes go on (the
+// commits of its frames keep coming), and shown again its frames are drawn again at once.
+TEST_P(HiddenNativeDemo, PassesGoOnWhileHiddenAndFramesComeBackAtOnceWhenShown) {
+    const Hiding& hiding = GetParam();
+    if (hiding.skipped != nullptr) {
+        GTEST_SKIP() << hiding.skipped;
+    }
+    if (!installed(hiding.compositor)) {
+        GTEST_SKIP() << hiding.compositor << " is not installed (scripts/test.sh installs it)";
+    }
+    NestedCompositor session(hiding.compositor, 0, false);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    ASSERT_TRUE(session.ready()) << hiding.compositor << " without Xwayland did not start:\n" << session.log();
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("TARNIVE_BACKEND=wayland");
+    environment.push_back("WAYLAND_DEBUG=client");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    const auto counts = [&] { return countFrames(demo.errorOutput()); };
+    ASSERT_TRUE(waitUntil([&] { return counts().framesDone >= 10; }, 20000)) << "its frames are drawn";
+    std::unique_ptr<Program> cover;
+    const std::string how = hiding.how;
+    std::string said;
+    if (how == "scratchpad") {
+        ASSERT_TRUE(swayCommand(session, std::string(tarniveWindow) + " move scratchpad", &said)) << said;
+    } else if (how == "minimize") {
+        ASSERT_TRUE(kwinScript(session, "tarnive_minimize", "workspace.activeClient.minimized = true;\n", &said))
+            << said;
+    } else {
+        std::vector<std::string> coverEnvironment = privateHomeEnvironment(runtimeFolder(session) + "/cover",
+                                                                           runtimeFolder(session));
+        coverEnvironment.push_back("WAYLAND_DISPLAY=" + session.waylandDisplay());
+        cover.reset(new Program("/usr/bin/weston-terminal", {"--fullscreen"}, "", coverEnvironment));
+    }
+    // Hidden: the passes, and what the compositor still answers, over a second.
+    sleepFor(1000);
+    const FrameCounts hidden = counts();
+    sleepFor(1000);
+    const FrameCounts later = counts();
+    ASSERT_TRUE(demo.running()) << demo.errorOutput();
+    const int passes = later.commits - hidden.commits;
+    const int answered = later.framesDone - hidden.framesDone;
+    // Up to 60 a second by the bound; a wait for a callback that never comes would give none.
+    EXPECT_GE(passes, 10) << "the passes go on while the window is hidden";
+    if (hiding.silent) {
+        EXPECT_EQ(answered, 0) << "no frame is drawn while hidden, so the bound keeps the passes going";
+    }
+    // Shown again: timed from the end of the compositor's command (or of the cover); a frame drawn
+    // before that counts as at once.
+    const FrameCounts before = counts();
+    if (how == "scratchpad") {
+        ASSERT_TRUE(swayCommand(session, std::string(tarniveWindow) + " scratchpad show", &said)) << said;
+    } else if (how == "minimize") {
+        ASSERT_TRUE(kwinScript(session, "tarnive_restore",
+                               "workspace.clientList().forEach(function (window) {\n"
+                               "    if (window.minimized) { window.minimized = false; workspace.activeClient = window; }\n"
+                               "});\n",
+                               &said))
+            << said;
+    } else {
+        cover.reset();
+    }
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return counts().framesDone > before.framesDone; }, 5000)) << "its frames are drawn again";
+    const long long resumed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown).count();
+    EXPECT_LE(resumed, 200) << "the frames come back at once, not after a wait of the program's";
+    std::printf("measured on %s (%s): %d passes and %d frames drawn in a hidden second; drawn again %lld ms after "
+                "it was shown\n",
+                hiding.compositor, hiding.how, passes, answered, resumed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, HiddenNativeDemo,
+                         ::testing::Values(Hiding{"weston", "covered", false, nullptr},
+                                           Hiding{"mutter", "covered", false,
+                                                  "mutter 43 nested answers its frame callbacks later than the 60 Hz "
+                                                  "bound here, so the trace shows almost none answered, hidden or not"},
+                                           Hiding{"kwin", "minimize", true, nullptr},
+                                           Hiding{"sway", "scratchpad", true, nullptr},
+                                           Hiding{"cage", "covered", false, nullptr}),
+                         [](const ::testing::TestParamInfo<Hiding>& info) {
+                             return std::string(info.param.compositor);
+                         });
