@@ -554,15 +554,15 @@ std::string runtimeFolder(const NestedCompositor& session) {
     return "";
 }
 
-// sway's command through its own socket in the runtime folder.
-bool swayCommand(const NestedCompositor& session, const std::string& command, std::string* said) {
+// swaymsg through sway's own socket in the runtime folder, with its arguments as the shell reads them.
+bool swayCommand(const NestedCompositor& session, const std::string& arguments, std::string* said) {
     glob_t found = {};
     std::string socket;
     if (glob((runtimeFolder(session) + "/sway-ipc.*.sock").c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
         socket = found.gl_pathv[0];
     }
     globfree(&found);
-    return !socket.empty() && runInSession(session, "swaymsg -s '" + socket + "' '" + command + "'", said);
+    return !socket.empty() && runInSession(session, "swaymsg -s '" + socket + "' " + arguments, said);
 }
 
 // A KWin script run through its scripting interface on the session bus.
@@ -593,7 +593,7 @@ void PrintTo(const Hiding& hiding, std::ostream* out) { *out << hiding.composito
 
 class HiddenNativeDemo : public ::testing::TestWithParam<Hiding> {};
 
-const char tarniveWindow[] = "[app_id=invalid.tarnive.tarnive]";
+const std::string tarniveWindow = "[app_id=invalid.tarnive.tarnive]";
 
 }  // namespace
 
@@ -623,7 +623,7 @@ TEST_P(HiddenNativeDemo, PassesGoOnWhileHiddenAndFramesComeBackAtOnceWhenShown) 
     const std::string how = hiding.how;
     std::string said;
     if (how == "scratchpad") {
-        ASSERT_TRUE(swayCommand(session, std::string(tarniveWindow) + " move scratchpad", &said)) << said;
+        ASSERT_TRUE(swayCommand(session, "'" + tarniveWindow + " move scratchpad'", &said)) << said;
     } else if (how == "minimize") {
         ASSERT_TRUE(kwinScript(session, "tarnive_minimize", "workspace.activeClient.minimized = true;\n", &said))
             << said;
@@ -650,7 +650,7 @@ TEST_P(HiddenNativeDemo, PassesGoOnWhileHiddenAndFramesComeBackAtOnceWhenShown) 
     // before that counts as at once.
     const FrameCounts before = counts();
     if (how == "scratchpad") {
-        ASSERT_TRUE(swayCommand(session, std::string(tarniveWindow) + " scratchpad show", &said)) << said;
+        ASSERT_TRUE(swayCommand(session, "'" + tarniveWindow + " scratchpad show'", &said)) << said;
     } else if (how == "minimize") {
         ASSERT_TRUE(kwinScript(session, "tarnive_restore",
                                "workspace.clientList().forEach(function (window) {\n"
@@ -680,5 +680,115 @@ INSTANTIATE_TEST_SUITE_P(Compositors, HiddenNativeDemo,
                                            Hiding{"sway", "scratchpad", true, nullptr},
                                            Hiding{"cage", "covered", false, nullptr}),
                          [](const ::testing::TestParamInfo<Hiding>& info) {
+                             return std::string(info.param.compositor);
+                         });
+
+namespace {
+
+// The compositors that offer idle inhibitors (weston 10 and mutter 43 do not), and whether their
+// own view of a window tells that it inhibits idleness (sway's tree).
+struct Inhibiting {
+    const char* compositor;
+    bool treeTells;
+};
+
+void PrintTo(const Inhibiting& inhibiting, std::ostream* out) { *out << inhibiting.compositor; }
+
+class IdleInhibitedNativeDemo : public ::testing::TestWithParam<Inhibiting> {};
+
+// The node of sway's tree (`swaymsg -t get_tree`, JSON) that holds the text at `at`: from the
+// brace that opens it to the one that closes it.
+std::string enclosingNode(const std::string& tree, size_t at) {
+    int depth = 0;
+    size_t begin = at;
+    while (begin > 0) {
+        --begin;
+        if (tree[begin] == '}') {
+            ++depth;
+        } else if (tree[begin] == '{' && depth-- == 0) {
+            break;
+        }
+    }
+    depth = 0;
+    size_t end = at;
+    for (; end < tree.size(); ++end) {
+        if (tree[end] == '{') {
+            ++depth;
+        } else if (tree[end] == '}' && depth-- == 0) {
+            break;
+        }
+    }
+    return tree.substr(begin, end + 1 - begin);
+}
+
+}  // namespace
+
+// While the demo runs its window's surface holds an idle inhibitor (the window refuses the screen
+// saver), and the compositor honours it: an idle client of the session (swayidle, through
+// ext-idle-notify or org_kde_kwin_idle, with a timeout of 1 s) is not told of idleness while the
+// demo runs, and is once it has ended.
+TEST_P(IdleInhibitedNativeDemo, TheWindowHoldsOffTheCompositorsIdlenessUntilTheRunEnds) {
+    const Inhibiting& inhibiting = GetParam();
+    if (!installed(inhibiting.compositor)) {
+        GTEST_SKIP() << inhibiting.compositor << " is not installed (scripts/test.sh installs it)";
+    }
+    if (access("/usr/bin/swayidle", X_OK) != 0) {
+        GTEST_SKIP() << "swayidle is not installed (scripts/test.sh installs it)";
+    }
+    NestedCompositor session(inhibiting.compositor, 0, false);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    ASSERT_TRUE(session.ready()) << inhibiting.compositor << " without Xwayland did not start:\n" << session.log();
+    // The pointer where the window comes (centred, or the whole output), so that keys reach it.
+    movePointer(session.seat(), 959, 540);
+    movePointer(session.seat(), 960, 540);
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("TARNIVE_BACKEND=wayland");
+    environment.push_back("WAYLAND_DEBUG=client");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    // The inhibitor is made on the surface that becomes the window's toplevel.
+    const std::string created = ".create_inhibitor(new id zwp_idle_inhibitor_v1@";
+    ASSERT_TRUE(waitUntil([&] { return demo.errorOutput().find(created) != std::string::npos; }, 20000))
+        << "the window's surface gets an inhibitor: " << demo.errorOutput();
+    std::string trace = demo.errorOutput();
+    const size_t surfaceAt = trace.find(", wl_surface@", trace.find(created));
+    const std::string surface = trace.substr(surfaceAt + 2, trace.find(')', surfaceAt) - surfaceAt - 2);
+    EXPECT_NE(trace.find(".get_xdg_surface(new id xdg_surface@"), std::string::npos);
+    EXPECT_NE(trace.find(surface + ")\n", trace.find(".get_xdg_surface(")), std::string::npos)
+        << "the inhibitor's " << surface << " is the window's";
+    ASSERT_TRUE(waitUntil([&] { return countFrames(demo.errorOutput()).framesDone >= 5; }, 20000))
+        << "the window is shown";
+    if (inhibiting.treeTells) {
+        std::string tree;
+        ASSERT_TRUE(swayCommand(session, "-t get_tree", &tree)) << tree;
+        const size_t view = tree.find("\"app_id\": \"invalid.tarnive.tarnive\"");
+        ASSERT_NE(view, std::string::npos) << tree;
+        const std::string node = enclosingNode(tree, view);
+        EXPECT_NE(node.find("\"inhibit_idle\": true"), std::string::npos) << node;
+    }
+    const std::string idle = runtimeFolder(session) + "/idle";
+    std::vector<std::string> idleEnvironment = session.waylandClientEnvironment();
+    Program idleClient("/usr/bin/swayidle", {"-w", "timeout", "1", "touch " + idle}, "", idleEnvironment);
+    sleepFor(3000);
+    EXPECT_TRUE(idleClient.running()) << idleClient.errorOutput();
+    EXPECT_NE(access(idle.c_str(), F_OK), 0) << "the compositor is not idle while the demo runs";
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo.running(); }))
+        << "Escape ends it";
+    EXPECT_EQ(demo.exitStatus(), 0);
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return access(idle.c_str(), F_OK) == 0; }, 10000))
+        << "idle once the demo has ended: " << idleClient.errorOutput();
+    const long long after =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended).count();
+    std::printf("measured on %s: not idle for 3 s of the run; idle %lld ms after its end (timeout 1 s)\n",
+                inhibiting.compositor, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, IdleInhibitedNativeDemo,
+                         ::testing::Values(Inhibiting{"kwin", false}, Inhibiting{"sway", true},
+                                           Inhibiting{"cage", false}),
+                         [](const ::testing::TestParamInfo<Inhibiting>& info) {
                              return std::string(info.param.compositor);
                          });
