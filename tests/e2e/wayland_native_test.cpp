@@ -421,15 +421,20 @@ TEST(NativeDemoOnSway, TheWindowsSurfaceHoldsAnIdleInhibitorAcrossARebuild) {
 
 namespace {
 
-// The last size a toplevel of the run was made fixed at, in libwayland's trace ("" for none).
-std::string lastFixedSize(const std::string& trace) {
+// The sizes the run's toplevels were made fixed at, in order, from libwayland's trace ("960, 720").
+std::vector<std::string> fixedSizes(const std::string& trace) {
+    std::vector<std::string> sizes;
     const std::string request = ".set_min_size(";
-    const size_t at = trace.rfind(request);
-    if (at == std::string::npos) {
-        return "";
+    for (size_t at = trace.find(request); at != std::string::npos; at = trace.find(request, at + 1)) {
+        const size_t begin = at + request.size();
+        sizes.push_back(trace.substr(begin, trace.find(')', begin) - begin));
     }
-    const size_t begin = at + request.size();
-    return trace.substr(begin, trace.find(')', begin) - begin);
+    return sizes;
+}
+
+std::string lastFixedSize(const std::string& trace) {
+    const std::vector<std::string> sizes = fixedSizes(trace);
+    return sizes.empty() ? "" : sizes.back();
 }
 
 // The compositors that offer xdg_activation_v1 (weston 10 and cage 0.1.4 do not), as the first
@@ -442,7 +447,7 @@ class NativeFocusOnWayland : public NativeDemoOnWayland {};
 // replaced hands its focus to the next through an activation token, so F1 is not lost in between
 // (it reaches the replaced surface, kept until the next window has the keyboard, or that window):
 // the run is rebuilt twice and ends at 320x240, and Escape reaches that window. Without the
-// handover kwin and sway lost F1 there (the run stayed at 1600x1200); mutter did not.
+// handover kwin and sway lost F1 there each time (the run stayed at 1600x1200), mutter in some runs.
 TEST_P(NativeFocusOnWayland, KeysPressedDuringARebuildAreNotLost) {
     NestedCompositor& session = *session_;
     startDemo({"WAYLAND_DEBUG=client"});
@@ -458,20 +463,31 @@ TEST_P(NativeFocusOnWayland, KeysPressedDuringARebuildAreNotLost) {
     Display* seat = session.seat();
     const KeyCode f5 = XKeysymToKeycode(seat, XStringToKeysym("F5"));
     const KeyCode f1 = XKeysymToKeycode(seat, XStringToKeysym("F1"));
-    const auto pressed = std::chrono::steady_clock::now();
-    XTestFakeKeyEvent(seat, f5, True, 0);
-    XTestFakeKeyEvent(seat, f5, False, 10);
-    XTestFakeKeyEvent(seat, f1, True, 10);
-    XTestFakeKeyEvent(seat, f1, False, 10);
-    XSync(seat, False);
-    const long long apart =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
-    const std::string large = ".set_min_size(1600, 1200)";
-    ASSERT_TRUE(waitUntil([&] { return demo_->errorOutput().find(large) != std::string::npos; }, 10000))
-        << "F5 rebuilds it at scale 5";
-    EXPECT_TRUE(waitUntil([&] { return lastFixedSize(demo_->errorOutput()) == "320, 240"; }, 3000))
-        << "F1, pressed while the scale-5 window was being made, rebuilds it again; the last window is "
-        << lastFixedSize(demo_->errorOutput());
+    long long apart = 0;
+    std::vector<std::string> made;
+    // A loaded program may read both presses in one pass, before the first rebuild: it then takes
+    // F1 first (320x240, then 1600x1200), and the keys never met a rebuild. Pressed again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const size_t before = fixedSizes(demo_->errorOutput()).size();
+        const auto pressed = std::chrono::steady_clock::now();
+        XTestFakeKeyEvent(seat, f5, True, 0);
+        XTestFakeKeyEvent(seat, f5, False, 10);
+        XTestFakeKeyEvent(seat, f1, True, 10);
+        XTestFakeKeyEvent(seat, f1, False, 10);
+        XSync(seat, False);
+        apart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
+                    .count();
+        waitUntil([&] { return fixedSizes(demo_->errorOutput()).size() >= before + 2; }, 5000);
+        sleepFor(300);
+        const std::vector<std::string> sizes = fixedSizes(demo_->errorOutput());
+        made.assign(sizes.begin() + static_cast<long>(before), sizes.end());
+        if (made != std::vector<std::string>{"320, 240", "1600, 1200"}) {
+            break;
+        }
+    }
+    const std::string told = made.empty() ? "none" : made.front() + (made.size() > 1 ? " then " + made.back() : "");
+    ASSERT_EQ(made, (std::vector<std::string>{"1600, 1200", "320, 240"}))
+        << "F5 rebuilds it at scale 5, and F1, pressed while that window was being made, at scale 1; made: " << told;
     // Once the handover has settled (the replaced surface is kept 500 ms at most), Escape reaches
     // the last window.
     sleepFor(1000);
@@ -488,7 +504,8 @@ TEST_P(NativeFocusOnWayland, KeysPressedDuringARebuildAreNotLost) {
     EXPECT_NE(trace.find(".set_surface(", asked), std::string::npos);
     const bool activated = trace.find(".activate(", asked) != std::string::npos;
     measured(std::string("F5 then F1 20 ms later (sent in ") + std::to_string(apart) +
-             " ms): the last window 320x240, the token " + (activated ? "used on a new window" : "not used"));
+             " ms): the last window " + lastFixedSize(trace) + ", the token " +
+             (activated ? "used on a new window" : "not used"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
