@@ -20,7 +20,8 @@ TEST_PACKAGES+=(libxfixes-dev libxres-dev openbox dpkg-dev file desktop-file-uti
 # session-bus service for the screen-saver inhibitor.
 TEST_PACKAGES+=(xfwm4 mutter fluxbox icewm picom dbus x11-xserver-utils weston xwayland xscreensaver)
 # The Wayland desktops people run, nested with Xwayland: KDE's compositor, sway and cage (mutter above).
-TEST_PACKAGES+=(kwin-wayland sway cage)
+# swayidle: an idle client of theirs, which the demo's idle inhibitor must hold off.
+TEST_PACKAGES+=(kwin-wayland sway cage swayidle)
 # The page's tests serve it with Python's web server (scripts/serve-web.sh).
 TEST_PACKAGES+=(python3)
 # The capture tool's flush before a rename is checked in its system calls.

@@ -14,6 +14,7 @@
 #include "platform/wayland/wayland_layer.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
+#include "xdg-activation-v1-client.h"
 #include "xdg-shell-client.h"
 #include "idle-inhibit-unstable-v1-client.h"
 #include "fractional-scale-v1-client.h"
@@ -149,6 +150,8 @@ void globalAdded(void*, wl_registry* source, uint32_t name, const char* interfac
         watchLogicalSize(*entry);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         bindSeat(source, name, version);
+    } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
+        bindActivation(source, name);
     }
 }
 
@@ -271,6 +274,7 @@ void closeDisplay() {
         return;
     }
     releaseScreenHold();
+    releaseActivation();
     closeGl();
     releaseCursor();
     releaseSeat();

@@ -39,6 +39,15 @@ double surfaceX = 0;            // and where on it
 double surfaceY = 0;
 bool pointerSeen = false;
 POINT lastScreenPoint = {0, 0}; // for when that window is gone
+wl_surface* keyboardSurface = nullptr;  // the surfaces the seat's focus is on, ours or not
+wl_surface* pointerSurface = nullptr;
+uint32_t lastSerial = 0;                // the last input event's serial, and the surface it came to
+wl_surface* lastSerialSurface = nullptr;
+
+void noteSerial(uint32_t serial, wl_surface* surface) {
+    lastSerial = serial;
+    lastSerialSurface = surface;
+}
 
 // lParam: repeat count 1, the scan code in bits 16-23; a release sets bits 30 and 31.
 LPARAM keyParameter(unsigned int key, bool pressed) {
@@ -66,8 +75,10 @@ void keyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
     readKeymap(fd, size);
 }
 
-void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array* keys) {
+void keyboardEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array* keys) {
     releaseAllKeys();
+    keyboardSurface = surface;
+    noteSerial(serial, surface);
     keyboardOnBox = messageBoxSurface(surface);
     WindowRecord* window = findWindowBySurface(surface);
     keyboardWindow = window != nullptr ? window->handle : nullptr;
@@ -89,6 +100,7 @@ void keyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*
 
 void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
     releaseAllKeys();
+    keyboardSurface = nullptr;
     keyboardOnBox = false;
     keyboardWindow = nullptr;
     WindowRecord* window = findWindowBySurface(surface);
@@ -98,7 +110,8 @@ void keyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
     }
 }
 
-void keyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t keyState) {
+void keyboardKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t keyState) {
+    noteSerial(serial, keyboardSurface);
     if (key >= 256) {
         return;
     }
@@ -146,6 +159,8 @@ void notePointerAt(wl_fixed_t x, wl_fixed_t y) {
 
 void pointerEnter(void*, wl_pointer* source, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     releaseAllButtons();
+    pointerSurface = surface;
+    noteSerial(serial, surface);
     pointerOnBox = messageBoxSurface(surface);
     if (pointerOnBox) {
         boxX = wl_fixed_to_double(x);
@@ -163,6 +178,7 @@ void pointerEnter(void*, wl_pointer* source, uint32_t serial, wl_surface* surfac
 
 void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
     releaseAllButtons();
+    pointerSurface = nullptr;
     pointerOnBox = false;
 }
 
@@ -175,7 +191,8 @@ void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     }
 }
 
-void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t buttonState) {
+void pointerButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t buttonState) {
+    noteSerial(serial, pointerSurface);
     const bool pressed = buttonState == WL_POINTER_BUTTON_STATE_PRESSED;
     if (pointerOnBox) {
         if (button == BTN_LEFT) {
@@ -269,6 +286,9 @@ void releaseSeat() {
     keyboardWindow = nullptr;
     pointerWindow = nullptr;
     pointerSeen = false;
+    keyboardSurface = nullptr;
+    pointerSurface = nullptr;
+    noteSerial(0, nullptr);
 }
 
 bool keyHeld(int virtualKey) {
@@ -305,6 +325,16 @@ BOOL pointerPosition(LPPOINT point) {
     }
     *point = lastKnownPointer();
     return TRUE;
+}
+
+wl_seat* inputSeat() { return seat; }
+
+bool lastInputSerial(wl_surface* surface, uint32_t* serial) {
+    if (surface == nullptr || surface != lastSerialSurface) {
+        return false;
+    }
+    *serial = lastSerial;
+    return true;
 }
 
 void forgetWindowInput(WindowRecord& window) {

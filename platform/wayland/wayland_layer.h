@@ -150,6 +150,11 @@ BOOL pointerPosition(LPPOINT point);
 POINT lastKnownPointer();
 void forgetWindowInput(WindowRecord& window);
 // The window is going: the seat's focus on it ends.
+wl_seat* inputSeat();
+// The user's seat (null before the compositor has told it).
+bool lastInputSerial(wl_surface* surface, uint32_t* serial);
+// The serial of the seat's last input event (a key, a button, a focus entry), if it came to that
+// surface.
 
 // ---- cursor.cpp: the pointer's image over our windows
 void cursorCountChanged(int displayCount);
@@ -211,6 +216,20 @@ bool swapWaits(HDC deviceContext);
 double refreshRate(HDC deviceContext);
 BOOL presentNow(HDC deviceContext);
 void forgetFrameCallback(WindowRecord& window);
+
+// ---- activation.cpp: the keyboard focus handed across a rebuild, through xdg_activation_v1
+void bindActivation(wl_registry* registry, uint32_t name);
+// The registry offers xdg_activation_v1: bound for handing the focus across rebuilds.
+void releaseActivation();
+// The display closes: a kept surface and the global go.
+bool handOverFocus(WindowRecord& window);
+// The window with the keyboard is being destroyed: its surface and role are kept (taken from the
+// record) and an activation token asked on it for the next window. False where the compositor
+// offers no activation or the window has no focus: it goes as before.
+void noteWindowShown(WindowRecord& window);
+// A window has its first configure: the first shown since a handover takes the focus.
+void settleHandover();
+// Once a pass: the kept surface goes once the next window has the keyboard, or after the bound.
 
 // ---- screen_saver.cpp
 void holdScreenAwake(bool hold);

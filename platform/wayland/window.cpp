@@ -225,11 +225,15 @@ BOOL destroyWindow(HWND handle) {
     forgetWindowInput(*window);
     surfaceGoing(*window);
     releaseWindowGl(*window);
-    if (window->shellSurface != nullptr) {
-        takeRole(*window);
+    forgetFrameCallback(*window);
+    // With the keyboard on it, its surface may stay a moment for the focus's handover.
+    if (!handOverFocus(*window)) {
+        if (window->shellSurface != nullptr) {
+            takeRole(*window);
+        }
+        wl_surface_destroy(window->surface);
+        window->surface = nullptr;
     }
-    wl_surface_destroy(window->surface);
-    window->surface = nullptr;
     flush();
     callProcedure(*window, WM_NCDESTROY, 0, 0);
     forgetEventMessages(handle);
@@ -250,6 +254,7 @@ BOOL showWindow(HWND handle, int showCommand) {
         window = findWindow(handle);
         if (window != nullptr && window->shellSurface == nullptr) {
             giveRole(*window);
+            noteWindowShown(*window);
         }
     } else if (!show && wasVisible) {
         window->visible = false;
@@ -309,6 +314,8 @@ BOOL windowRect(HWND handle, LPRECT rect) {
         return FALSE;
     }
     *rect = window->rect;
+    // The program asks for its window's place once a pass: a kept surface's bound is checked there.
+    settleHandover();
     return TRUE;
 }
 

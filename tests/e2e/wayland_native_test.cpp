@@ -4,6 +4,7 @@
 // picture is read from the outer Xvfb's screen, where the compositor's output is shown.
 #include <gtest/gtest.h>
 
+#include <glob.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -417,3 +418,394 @@ TEST(NativeDemoOnSway, TheWindowsSurfaceHoldsAnIdleInhibitorAcrossARebuild) {
         << "Escape ends it";
     EXPECT_EQ(demo.exitStatus(), 0);
 }
+
+namespace {
+
+// The sizes the run's toplevels were made fixed at, in order, from libwayland's trace ("960, 720").
+std::vector<std::string> fixedSizes(const std::string& trace) {
+    std::vector<std::string> sizes;
+    const std::string request = ".set_min_size(";
+    for (size_t at = trace.find(request); at != std::string::npos; at = trace.find(request, at + 1)) {
+        const size_t begin = at + request.size();
+        sizes.push_back(trace.substr(begin, trace.find(')', begin) - begin));
+    }
+    return sizes;
+}
+
+std::string lastFixedSize(const std::string& trace) {
+    const std::vector<std::string> sizes = fixedSizes(trace);
+    return sizes.empty() ? "" : sizes.back();
+}
+
+// The compositors that offer xdg_activation_v1 (weston 10 and cage 0.1.4 do not), as the first
+// table has them.
+class NativeFocusOnWayland : public NativeDemoOnWayland {};
+
+}  // namespace
+
+// F5, then F1 20 ms later, while the window made for F5 is still on its way: the window being
+// replaced hands its focus to the next through an activation token, so F1 is not lost in between
+// (it reaches the replaced surface, kept until the next window has the keyboard, or that window):
+// the run is rebuilt twice and ends at 320x240, and Escape reaches that window. Without the
+// handover kwin and sway lost F1 there each time (the run stayed at 1600x1200), mutter in some runs.
+TEST_P(NativeFocusOnWayland, KeysPressedDuringARebuildAreNotLost) {
+    NestedCompositor& session = *session_;
+    startDemo({"WAYLAND_DEBUG=client"});
+    Geometry placed = {0, 0, 0, 0};
+    ASSERT_TRUE(waitForWindow(&placed)) << "no window shown: " << demo_->errorOutput() << session.log();
+    // The pointer at the centre, where the windows of every scale come.
+    movePointer(session.seat(), placed.x + placed.width / 2 - 1, placed.y + placed.height / 2);
+    XTestFakeRelativeMotionEvent(session.seat(), 1, 0, CurrentTime);
+    XSync(session.seat(), False);
+    sleepFor(500);
+    // The four events go in one request each, the server spacing them 10 ms apart itself (XTest's
+    // delay), so that the client's own scheduling cannot stretch them: F1 goes down 20 ms after F5.
+    Display* seat = session.seat();
+    const KeyCode f5 = XKeysymToKeycode(seat, XStringToKeysym("F5"));
+    const KeyCode f1 = XKeysymToKeycode(seat, XStringToKeysym("F1"));
+    long long apart = 0;
+    std::vector<std::string> made;
+    // A loaded program may read both presses in one pass, before the first rebuild: it then takes
+    // F1 first (320x240, then 1600x1200), and the keys never met a rebuild. Pressed again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const size_t before = fixedSizes(demo_->errorOutput()).size();
+        const auto pressed = std::chrono::steady_clock::now();
+        XTestFakeKeyEvent(seat, f5, True, 0);
+        XTestFakeKeyEvent(seat, f5, False, 10);
+        XTestFakeKeyEvent(seat, f1, True, 10);
+        XTestFakeKeyEvent(seat, f1, False, 10);
+        XSync(seat, False);
+        apart = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed)
+                    .count();
+        waitUntil([&] { return fixedSizes(demo_->errorOutput()).size() >= before + 2; }, 5000);
+        sleepFor(300);
+        const std::vector<std::string> sizes = fixedSizes(demo_->errorOutput());
+        made.assign(sizes.begin() + static_cast<long>(before), sizes.end());
+        if (made != std::vector<std::string>{"320, 240", "1600, 1200"}) {
+            break;
+        }
+    }
+    const std::string told = made.empty() ? "none" : made.front() + (made.size() > 1 ? " then " + made.back() : "");
+    ASSERT_EQ(made, (std::vector<std::string>{"1600, 1200", "320, 240"}))
+        << "F5 rebuilds it at scale 5, and F1, pressed while that window was being made, at scale 1; made: " << told;
+    // Once the handover has settled (the replaced surface is kept 500 ms at most), Escape reaches
+    // the last window.
+    sleepFor(1000);
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo_->running(); }))
+        << "Escape reaches the last window";
+    EXPECT_EQ(demo_->exitStatus(), 0);
+    const std::string trace = demo_->errorOutput();
+    EXPECT_EQ(lastFixedSize(trace), "320, 240");
+    // The token is asked on the surface that had the keyboard, with the serial of its last event.
+    const size_t asked = trace.find(".get_activation_token(");
+    ASSERT_NE(asked, std::string::npos) << "the compositor's activation is used";
+    EXPECT_NE(trace.find(".set_serial(", asked), std::string::npos);
+    EXPECT_NE(trace.find(".set_surface(", asked), std::string::npos);
+    const bool activated = trace.find(".activate(", asked) != std::string::npos;
+    measured(std::string("F5 then F1 20 ms later (sent in ") + std::to_string(apart) +
+             " ms): the last window " + lastFixedSize(trace) + ", the token " +
+             (activated ? "used on a new window" : "not used"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, NativeFocusOnWayland,
+    ::testing::Values(Compositor{"mutter", 960, 720, true, 479, 119}, Compositor{"kwin", 960, 720, true, 480, 180},
+                      Compositor{"sway", 960, 720, false, 0, 0}),
+    [](const ::testing::TestParamInfo<Compositor>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What libwayland's trace tells of the run's frames: the commits asked (one a presented frame,
+// and so one a pass) and the frame callbacks the compositor answered (not the syncs of roundtrips).
+struct FrameCounts {
+    int commits;
+    int framesDone;
+};
+
+FrameCounts countFrames(const std::string& trace) {
+    FrameCounts counts = {0, 0};
+    std::unordered_set<std::string> asked;
+    const std::string frame = ".frame(new id wl_callback@";
+    size_t begin = 0;
+    while (begin < trace.size()) {
+        size_t end = trace.find('\n', begin);
+        if (end == std::string::npos) {
+            end = trace.size();
+        }
+        const std::string line = trace.substr(begin, end - begin);
+        begin = end + 1;
+        const size_t framed = line.find(frame);
+        const size_t callback = line.find("] wl_callback@");
+        if (line.find(" -> wl_surface@") != std::string::npos && line.find(".commit()") != std::string::npos) {
+            ++counts.commits;
+        } else if (framed != std::string::npos) {
+            asked.insert(line.substr(framed + frame.size(), line.find(')', framed) - framed - frame.size()));
+        } else if (callback != std::string::npos && line.find(".done(") != std::string::npos) {
+            const size_t id = callback + 14;
+            if (asked.erase(line.substr(id, line.find('.', id) - id)) != 0) {
+                ++counts.framesDone;
+            }
+        }
+    }
+    return counts;
+}
+
+// A command of the session run to its end through the shell; what it printed is in *said.
+bool runInSession(const NestedCompositor& session, const std::string& command, std::string* said = nullptr) {
+    Program program("/bin/sh", {"-c", "exec " + command + " 1>&2"}, "", session.waylandClientEnvironment());
+    const bool ended = program.waitForExit(10000);
+    if (said != nullptr) {
+        *said = program.errorOutput();
+    }
+    return ended && program.exitStatus() == 0;
+}
+
+// The session's XDG_RUNTIME_DIR, as its native clients are given it.
+std::string runtimeFolder(const NestedCompositor& session) {
+    for (const std::string& entry : session.waylandClientEnvironment()) {
+        if (entry.compare(0, 16, "XDG_RUNTIME_DIR=") == 0) {
+            return entry.substr(16);
+        }
+    }
+    return "";
+}
+
+// swaymsg through sway's own socket in the runtime folder, with its arguments as the shell reads them.
+bool swayCommand(const NestedCompositor& session, const std::string& arguments, std::string* said) {
+    glob_t found = {};
+    std::string socket;
+    if (glob((runtimeFolder(session) + "/sway-ipc.*.sock").c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        socket = found.gl_pathv[0];
+    }
+    globfree(&found);
+    return !socket.empty() && runInSession(session, "swaymsg -s '" + socket + "' " + arguments, said);
+}
+
+// A KWin script run through its scripting interface on the session bus.
+bool kwinScript(const NestedCompositor& session, const std::string& name, const std::string& script,
+                std::string* said) {
+    const std::string path = runtimeFolder(session) + "/" + name + ".js";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fputs(script.c_str(), file);
+    std::fclose(file);
+    const std::string call = "dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.";
+    return runInSession(session, "sh -c \"" + call + "loadScript string:" + path + " string:" + name + " && " + call +
+                                     "start && " + call + "unloadScript string:" + name + "\"",
+                        said);
+}
+
+// How a compositor hides a window by its own means, and shows it again.
+struct Hiding {
+    const char* compositor;
+    const char* how;      // "scratchpad", "minimize", "covered" (a fullscreen terminal over it)
+    bool silent;          // the compositor sends no frame callbacks to the hidden window (as measured)
+    const char* skipped;  // why it is not tested (null: it is)
+};
+
+void PrintTo(const Hiding& hiding, std::ostream* out) { *out << hiding.compositor; }
+
+class HiddenNativeDemo : public ::testing::TestWithParam<Hiding> {};
+
+const std::string tarniveWindow = "[app_id=invalid.tarnive.tarnive]";
+
+}  // namespace
+
+// Hidden by the compositor, the window's frames are no longer drawn, and a compositor may send it
+// no frame callbacks at all: each frame waits one 60 Hz period at most, so the passes go on (the
+// commits of its frames keep coming), and shown again its frames are drawn again at once.
+TEST_P(HiddenNativeDemo, PassesGoOnWhileHiddenAndFramesComeBackAtOnceWhenShown) {
+    const Hiding& hiding = GetParam();
+    if (hiding.skipped != nullptr) {
+        GTEST_SKIP() << hiding.skipped;
+    }
+    if (!installed(hiding.compositor)) {
+        GTEST_SKIP() << hiding.compositor << " is not installed (scripts/test.sh installs it)";
+    }
+    NestedCompositor session(hiding.compositor, 0, false);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    ASSERT_TRUE(session.ready()) << hiding.compositor << " without Xwayland did not start:\n" << session.log();
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("TARNIVE_BACKEND=wayland");
+    environment.push_back("WAYLAND_DEBUG=client");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    const auto counts = [&] { return countFrames(demo.errorOutput()); };
+    ASSERT_TRUE(waitUntil([&] { return counts().framesDone >= 10; }, 20000)) << "its frames are drawn";
+    std::unique_ptr<Program> cover;
+    const std::string how = hiding.how;
+    std::string said;
+    if (how == "scratchpad") {
+        ASSERT_TRUE(swayCommand(session, "'" + tarniveWindow + " move scratchpad'", &said)) << said;
+    } else if (how == "minimize") {
+        ASSERT_TRUE(kwinScript(session, "tarnive_minimize", "workspace.activeClient.minimized = true;\n", &said))
+            << said;
+    } else {
+        std::vector<std::string> coverEnvironment = privateHomeEnvironment(runtimeFolder(session) + "/cover",
+                                                                           runtimeFolder(session));
+        coverEnvironment.push_back("WAYLAND_DISPLAY=" + session.waylandDisplay());
+        cover.reset(new Program("/usr/bin/weston-terminal", {"--fullscreen"}, "", coverEnvironment));
+    }
+    // Hidden: the passes, and what the compositor still answers, over a second.
+    sleepFor(1000);
+    const FrameCounts hidden = counts();
+    sleepFor(1000);
+    const FrameCounts later = counts();
+    ASSERT_TRUE(demo.running()) << demo.errorOutput();
+    const int passes = later.commits - hidden.commits;
+    const int answered = later.framesDone - hidden.framesDone;
+    // Up to 60 a second by the bound; a wait for a callback that never comes would give none.
+    EXPECT_GE(passes, 10) << "the passes go on while the window is hidden";
+    if (hiding.silent) {
+        EXPECT_EQ(answered, 0) << "no frame is drawn while hidden, so the bound keeps the passes going";
+    }
+    // Shown again: timed from the end of the compositor's command (or of the cover); a frame drawn
+    // before that counts as at once.
+    const FrameCounts before = counts();
+    if (how == "scratchpad") {
+        ASSERT_TRUE(swayCommand(session, "'" + tarniveWindow + " scratchpad show'", &said)) << said;
+    } else if (how == "minimize") {
+        ASSERT_TRUE(kwinScript(session, "tarnive_restore",
+                               "workspace.clientList().forEach(function (window) {\n"
+                               "    if (window.minimized) { window.minimized = false; workspace.activeClient = window; }\n"
+                               "});\n",
+                               &said))
+            << said;
+    } else {
+        cover.reset();
+    }
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return counts().framesDone > before.framesDone; }, 5000)) << "its frames are drawn again";
+    const long long resumed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown).count();
+    EXPECT_LE(resumed, 200) << "the frames come back at once, not after a wait of the program's";
+    std::printf("measured on %s (%s): %d passes and %d frames drawn in a hidden second; drawn again %lld ms after "
+                "it was shown\n",
+                hiding.compositor, hiding.how, passes, answered, resumed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, HiddenNativeDemo,
+                         ::testing::Values(Hiding{"weston", "covered", false, nullptr},
+                                           Hiding{"mutter", "covered", false,
+                                                  "mutter 43 nested answers its frame callbacks later than the 60 Hz "
+                                                  "bound here, so the trace shows almost none answered, hidden or not"},
+                                           Hiding{"kwin", "minimize", true, nullptr},
+                                           Hiding{"sway", "scratchpad", true, nullptr},
+                                           Hiding{"cage", "covered", false, nullptr}),
+                         [](const ::testing::TestParamInfo<Hiding>& info) {
+                             return std::string(info.param.compositor);
+                         });
+
+namespace {
+
+// The compositors that offer idle inhibitors (weston 10 and mutter 43 do not), and whether their
+// own view of a window tells that it inhibits idleness (sway's tree).
+struct Inhibiting {
+    const char* compositor;
+    bool treeTells;
+};
+
+void PrintTo(const Inhibiting& inhibiting, std::ostream* out) { *out << inhibiting.compositor; }
+
+class IdleInhibitedNativeDemo : public ::testing::TestWithParam<Inhibiting> {};
+
+// The node of sway's tree (`swaymsg -t get_tree`, JSON) that holds the text at `at`: from the
+// brace that opens it to the one that closes it.
+std::string enclosingNode(const std::string& tree, size_t at) {
+    int depth = 0;
+    size_t begin = at;
+    while (begin > 0) {
+        --begin;
+        if (tree[begin] == '}') {
+            ++depth;
+        } else if (tree[begin] == '{' && depth-- == 0) {
+            break;
+        }
+    }
+    depth = 0;
+    size_t end = at;
+    for (; end < tree.size(); ++end) {
+        if (tree[end] == '{') {
+            ++depth;
+        } else if (tree[end] == '}' && depth-- == 0) {
+            break;
+        }
+    }
+    return tree.substr(begin, end + 1 - begin);
+}
+
+}  // namespace
+
+// While the demo runs its window's surface holds an idle inhibitor (the window refuses the screen
+// saver), and the compositor honours it: an idle client of the session (swayidle, through
+// ext-idle-notify or org_kde_kwin_idle, with a timeout of 1 s) is not told of idleness while the
+// demo runs, and is once it has ended.
+TEST_P(IdleInhibitedNativeDemo, TheWindowHoldsOffTheCompositorsIdlenessUntilTheRunEnds) {
+    const Inhibiting& inhibiting = GetParam();
+    if (!installed(inhibiting.compositor)) {
+        GTEST_SKIP() << inhibiting.compositor << " is not installed (scripts/test.sh installs it)";
+    }
+    if (access("/usr/bin/swayidle", X_OK) != 0) {
+        GTEST_SKIP() << "swayidle is not installed (scripts/test.sh installs it)";
+    }
+    NestedCompositor session(inhibiting.compositor, 0, false);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    ASSERT_TRUE(session.ready()) << inhibiting.compositor << " without Xwayland did not start:\n" << session.log();
+    // The pointer where the window comes (centred, or the whole output), so that keys reach it.
+    movePointer(session.seat(), 959, 540);
+    movePointer(session.seat(), 960, 540);
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("TARNIVE_BACKEND=wayland");
+    environment.push_back("WAYLAND_DEBUG=client");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    // The inhibitor is made on the surface that becomes the window's toplevel.
+    const std::string created = ".create_inhibitor(new id zwp_idle_inhibitor_v1@";
+    ASSERT_TRUE(waitUntil([&] { return demo.errorOutput().find(created) != std::string::npos; }, 20000))
+        << "the window's surface gets an inhibitor: " << demo.errorOutput();
+    std::string trace = demo.errorOutput();
+    const size_t surfaceAt = trace.find(", wl_surface@", trace.find(created));
+    const std::string surface = trace.substr(surfaceAt + 2, trace.find(')', surfaceAt) - surfaceAt - 2);
+    EXPECT_NE(trace.find(".get_xdg_surface(new id xdg_surface@"), std::string::npos);
+    EXPECT_NE(trace.find(surface + ")\n", trace.find(".get_xdg_surface(")), std::string::npos)
+        << "the inhibitor's " << surface << " is the window's";
+    ASSERT_TRUE(waitUntil([&] { return countFrames(demo.errorOutput()).framesDone >= 5; }, 20000))
+        << "the window is shown";
+    if (inhibiting.treeTells) {
+        std::string tree;
+        ASSERT_TRUE(swayCommand(session, "-t get_tree", &tree)) << tree;
+        const size_t view = tree.find("\"app_id\": \"invalid.tarnive.tarnive\"");
+        ASSERT_NE(view, std::string::npos) << tree;
+        const std::string node = enclosingNode(tree, view);
+        EXPECT_NE(node.find("\"inhibit_idle\": true"), std::string::npos) << node;
+    }
+    const std::string idle = runtimeFolder(session) + "/idle";
+    std::vector<std::string> idleEnvironment = session.waylandClientEnvironment();
+    Program idleClient("/usr/bin/swayidle", {"-w", "timeout", "1", "touch " + idle}, "", idleEnvironment);
+    sleepFor(3000);
+    EXPECT_TRUE(idleClient.running()) << idleClient.errorOutput();
+    EXPECT_NE(access(idle.c_str(), F_OK), 0) << "the compositor is not idle while the demo runs";
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "Escape", down); },
+                          [&] { return !demo.running(); }))
+        << "Escape ends it";
+    EXPECT_EQ(demo.exitStatus(), 0);
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return access(idle.c_str(), F_OK) == 0; }, 10000))
+        << "idle once the demo has ended: " << idleClient.errorOutput();
+    const long long after =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended).count();
+    std::printf("measured on %s: not idle for 3 s of the run; idle %lld ms after its end (timeout 1 s)\n",
+                inhibiting.compositor, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, IdleInhibitedNativeDemo,
+                         ::testing::Values(Inhibiting{"kwin", false}, Inhibiting{"sway", true},
+                                           Inhibiting{"cage", false}),
+                         [](const ::testing::TestParamInfo<Inhibiting>& info) {
+                             return std::string(info.param.compositor);
+                         });
