@@ -24,6 +24,7 @@ struct KeptWindow {
 };
 
 std::vector<KeptWindow> kept;
+
 // The window manager names the kept window as its active one (_NET_ACTIVE_WINDOW): then the focus
 // has come over only once it names the successor. Our own XSetInputFocus moves the X focus but not
 // a compositor's (Xwayland's keyboard focus is the compositor's to give), so a FocusIn alone does
@@ -83,8 +84,6 @@ bool keepWhileFocused(const WindowRecord& window) {
     kept.push_back(KeptWindow{window.xWindow, window.colormap, monotonicMilliseconds() + keepMilliseconds});
     return true;
 }
-
-bool keptWindowsWaiting() { return !kept.empty(); }
 
 bool isKeptWindow(Window xWindow) {
     for (const KeptWindow& window : kept) {

@@ -135,8 +135,6 @@ bool waitUntilMapped(WindowRecord& window);
 bool keepWhileFocused(const WindowRecord& window);
 // DestroyWindow of a mapped window that has the focus: its X window (and colormap) are kept, and
 // destroyed later, not by the caller; true when kept.
-bool keptWindowsWaiting();
-// Whether a destroyed window's X window is still kept.
 bool isKeptWindow(Window xWindow);
 // Whether that X window is one of them.
 void releaseKeptWindows();
