@@ -79,6 +79,7 @@ void closeDisplay() {
         // The run's end has normally let the screen sleep already; a caller that closes the
         // connection with a window still refusing the saver (a test, say) is let go of it here.
         holdScreenAwake(false);
+        releaseKeptWindows();
         forgetPixelFormats();
         XCloseDisplay(display);
         display = nullptr;

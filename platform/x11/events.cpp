@@ -42,6 +42,7 @@ void translateFocus(WindowRecord& window, const XFocusChangeEvent& event) {
     window.hasFocus = event.type == FocusIn;
     if (window.hasFocus) {
         noteFocusOrMap();
+        noteFocusGained(window);
     }
     queueEventMessage(window.handle, WM_ACTIVATE, window.hasFocus ? WA_ACTIVE : WA_INACTIVE, 0);
 }
@@ -60,6 +61,7 @@ void translateWindowEvent(WindowRecord& window, XEvent& event) {
         case MapNotify:
             window.mapped = true;
             noteFocusOrMap();
+            takeOverFocus(window);
             break;
         case UnmapNotify:
             window.mapped = false;
@@ -83,6 +85,14 @@ void translateWindowEvent(WindowRecord& window, XEvent& event) {
     }
 }
 
+// A destroyed window kept on the screen still has the focus: its keys are the program's window's.
+void translateKeptWindowEvent(XEvent& event) {
+    WindowRecord* successor = newestWindow();
+    if ((event.type == KeyPress || event.type == KeyRelease) && successor != nullptr) {
+        translateKey(*successor, event.xkey);
+    }
+}
+
 }  // namespace
 
 void pumpEvents() {
@@ -92,11 +102,14 @@ void pumpEvents() {
         XNextEvent(display, &event);
         handleEvent(event);
     }
+    releaseOverdueKeptWindows();
 }
 
 void pumpIfAnythingArrived() {
     if (XQLength(display) > 0 || socketHasData()) {
         pumpEvents();
+    } else {
+        releaseOverdueKeptWindows();
     }
 }
 
@@ -107,6 +120,14 @@ void handleEvent(XEvent& event) {
     WindowRecord* window = findWindowByX(event.xany.window);
     if (window != nullptr) {
         translateWindowEvent(*window, event);
+        return;
+    }
+    if (isKeptWindow(event.xany.window)) {
+        translateKeptWindowEvent(event);
+        return;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == rootWindow) {
+        noteRootProperty(event.xproperty);
         return;
     }
     WindowRecord* framed = event.type == ConfigureNotify ? findWindowByFrame(event.xconfigure.window) : nullptr;

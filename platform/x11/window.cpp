@@ -54,9 +54,12 @@ BOOL destroyWindow(HWND handle) {
     callProcedure(*window, WM_DESTROY, 0, 0);
     releaseWindowGl(*window);
     const unsigned long firstSerial = beginErrorTrap();
-    XDestroyWindow(display, window->xWindow);
-    if (window->colormap != None) {
-        XFreeColormap(display, window->colormap);
+    // A focused window's picture stays until the next window has the focus (kept_windows.cpp).
+    if (!keepWhileFocused(*window)) {
+        XDestroyWindow(display, window->xWindow);
+        if (window->colormap != None) {
+            XFreeColormap(display, window->colormap);
+        }
     }
     const bool destroyed = endErrorTrap(firstSerial);
     callProcedure(*window, WM_NCDESTROY, 0, 0);
@@ -89,18 +92,22 @@ BOOL setForegroundWindow(HWND handle) {
     if (window == nullptr) {
         return FALSE;
     }
-    XRaiseWindow(display, window->xWindow);
+    askToActivate(window->xWindow);
+    return TRUE;
+}
+
+void askToActivate(Window xWindow) {
+    XRaiseWindow(display, xWindow);
     // Ask a window manager to activate it (source 1: an application).
     XEvent request = {};
     request.xclient.type = ClientMessage;
-    request.xclient.window = window->xWindow;
+    request.xclient.window = xWindow;
     request.xclient.message_type = atoms.netActiveWindow;
     request.xclient.format = 32;
     request.xclient.data.l[0] = 1;
     request.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, rootWindow, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
-    return TRUE;
 }
 
 HWND setFocus(HWND handle) {

@@ -49,6 +49,11 @@ WindowRecord* findWindowByFrame(Window frame) {
     return nullptr;
 }
 
+WindowRecord* newestWindow() {
+    // Handles only grow, so the last in handle order was made last.
+    return windows.empty() ? nullptr : &windows.rbegin()->second;
+}
+
 bool classHasWindows(const WindowClass* windowClass) {
     for (const auto& entry : windows) {
         if (entry.second.windowClass == windowClass) {

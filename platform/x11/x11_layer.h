@@ -98,6 +98,8 @@ WindowRecord* findWindowByX(Window xWindow);
 // The window behind that X window, or null.
 WindowRecord* findWindowByFrame(Window frame);
 // The window whose parent is that manager's frame.
+WindowRecord* newestWindow();
+// The live window made last, or null.
 bool classHasWindows(const WindowClass* windowClass);
 // Whether a live window is of the class.
 BOOL unregisterClass(LPCSTR className, HINSTANCE instance);
@@ -129,6 +131,23 @@ void mapAndWait(WindowRecord& window);
 bool waitUntilMapped(WindowRecord& window);
 // Pumps events until the window is mapped, destroyed or the patience is over; true when mapped.
 
+// ---- kept_windows.cpp: a focused window's X window kept mapped until its successor has the focus
+bool keepWhileFocused(const WindowRecord& window);
+// DestroyWindow of a mapped window that has the focus: its X window (and colormap) are kept, and
+// destroyed later, not by the caller; true when kept.
+bool isKeptWindow(Window xWindow);
+// Whether that X window is one of them.
+void releaseKeptWindows();
+// Destroys every kept X window (the connection closes, say).
+void noteFocusGained(const WindowRecord& window);
+// A live window gained the focus: the kept windows go once the focus has come over to it.
+void noteRootProperty(const XPropertyEvent& event);
+// The root's property changed: the manager may have made a live window its active one.
+void releaseOverdueKeptWindows();
+// Destroys those kept past their bound (cheap when none is kept).
+void takeOverFocus(const WindowRecord& successor);
+// A window just mapped while others are kept: asks for the focus for it.
+
 // ---- window_placement.cpp: the rectangle kept current from the server
 void noteConfigure(WindowRecord& window, const XConfigureEvent& event);
 // A configure event of the window itself; inside a manager's frame it is translated to the root.
@@ -151,6 +170,8 @@ BOOL showWindow(HWND handle, int showCommand);
 // ShowWindow: maps (and waits) or withdraws it; TRUE when it was visible before.
 BOOL setForegroundWindow(HWND handle);
 // SetForegroundWindow: raises it and asks a manager to activate it.
+void askToActivate(Window xWindow);
+// Raises the X window and asks a window manager to activate it (_NET_ACTIVE_WINDOW).
 HWND setFocus(HWND handle);
 // SetFocus: the keyboard focus to a mapped window; the window that had it, or null.
 BOOL destroyWindow(HWND handle);

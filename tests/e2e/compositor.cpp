@@ -463,7 +463,7 @@ void NestedCompositor::startTerminal() {
     std::vector<std::string> environment = privateHomeEnvironment(directory_ + "/terminal/home", runtime_);
     makeFolder(directory_ + "/terminal", 0755, false);
     environment.push_back("WAYLAND_DISPLAY=" + socket_);
-    terminal_.reset(new Program("/usr/bin/weston-terminal", {}, "", environment));
+    terminal_.reset(new Program("/usr/bin/weston-terminal", terminalArguments_, "", environment));
 }
 
 bool NestedCompositor::startTerminalAndWaitUntilShown() {
@@ -509,6 +509,15 @@ bool NestedCompositor::startTerminalAndWaitUntilShown() {
                      terminal_->running() ? "is not shown" : "ended", terminal_->errorOutput().c_str());
     }
     return false;
+}
+
+bool NestedCompositor::startRecordingTerminalAndWaitUntilShown(const std::string& file) {
+    const std::string shell = directory_ + "/recording-shell";
+    if (!writeFile(shell, "#!/bin/sh\nstty raw -echo\nexec cat > '" + file + "'\n") || chmod(shell.c_str(), 0755) != 0) {
+        return false;
+    }
+    terminalArguments_ = {"--shell=" + shell};
+    return startTerminalAndWaitUntilShown();
 }
 
 void NestedCompositor::stopTerminal() { terminal_.reset(); }

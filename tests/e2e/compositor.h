@@ -57,6 +57,9 @@ public:
     void startTerminal();
     bool startTerminalAndWaitUntilShown();
     // The same, and true once the compositor's output shows something new (its window).
+    // A weston-terminal whose shell copies every byte typed into it to `file` (the terminal in raw
+    // mode, so nothing waits for a line's end), shown as above.
+    bool startRecordingTerminalAndWaitUntilShown(const std::string& file);
     void stopTerminal();
     bool terminalRunning();
     // Ends the compositor at once, as a crash would; xwayland() is null afterwards.
@@ -84,5 +87,6 @@ private:
     std::unique_ptr<MessageBus> bus_;
     std::unique_ptr<Program> compositor_;
     std::unique_ptr<Program> terminal_;
+    std::vector<std::string> terminalArguments_;
     Display* xwayland_ = nullptr;
 };

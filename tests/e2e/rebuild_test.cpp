@@ -1,5 +1,7 @@
 // Two hundred rebuilds in a row (F1 held) leave nothing behind that grows: the demo's X
-// resources (windows, colormaps, GLX contexts...), its open files and its memory stay flat.
+// resources (windows, colormaps, GLX contexts...), its open files and its memory stay flat. And
+// under a window manager, with another window beside the demo's, a key pressed while a rebuild
+// replaces the window is still the demo's: none goes to the other window.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -136,4 +138,52 @@ TEST(DemoRebuilds, TwoHundredInARowLeaveNothingGrowing) {
     EXPECT_EQ(demo->errorOutput(), "") << "no message box came";
 
     endDemoWithEscape(display, *demo);
+}
+
+namespace {
+
+// The key events the window got since the last call (the caller selected them on it).
+int keyEventsOn(Display* display, Window window) {
+    int count = 0;
+    XEvent event;
+    while (XCheckWindowEvent(display, window, KeyPressMask | KeyReleaseMask, &event)) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(DemoRebuildsUnderAWindowManager, F5ThenF1WithinThirtyMillisecondsEndsAtScaleOneAndNoKeyGoesElsewhere) {
+    XServer server;
+    Display* display = server.display();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
+    // The window the manager gives the focus to when the demo's focused window goes away.
+    const Window other = openOtherWindow(display, 0, 0, 300, 200);
+    XSelectInput(display, other, KeyPressMask | KeyReleaseMask);
+    movePointer(display, 960, 540);
+    for (int run = 0; run < 6; ++run) {
+        std::unique_ptr<Program> demo(startDemo(server));
+        ASSERT_TRUE(waitForWindowAt(display, "Tarnive", Geometry{480, 180, 960, 720}, 10000)) << demo->errorOutput();
+        const Window window = findWindowNamed(display, "Tarnive");
+        ASSERT_TRUE(waitUntil([&] { return focusedWindow(display) == window; }, 5000)) << "run " << run;
+        sleepFor(500);
+        keyEventsOn(display, other);
+        // F5 tapped, and F1 down 30 ms after it (held for a tap's 150 ms) while F5's window is made.
+        pressKey(display, "F5", true);
+        sleepFor(20);
+        pressKey(display, "F5", false);
+        sleepFor(10);
+        pressKey(display, "F1", true);
+        sleepFor(150);
+        pressKey(display, "F1", false);
+        const Window last = waitForSteadyWindowAt(display, "Tarnive", Geometry{800, 420, 320, 240}, 5000);
+        EXPECT_NE(last, 0u) << "run " << run << ": the run ends at scale 1, not at "
+                            << rootGeometry(display, findWindowNamed(display, "Tarnive")).width << " wide";
+        EXPECT_TRUE(waitUntil([&] { return focusedWindow(display) == last; }, 2000)) << "run " << run;
+        EXPECT_EQ(keyEventsOn(display, other), 0) << "run " << run << ": keys reached the other window";
+        ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *demo));
+        EXPECT_EQ(demo->errorOutput(), "");
+    }
 }

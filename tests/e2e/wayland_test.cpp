@@ -4,6 +4,9 @@
 // seat, and XTest on Xwayland itself would bypass the seat's focus).
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -242,6 +245,138 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
             << key << ": the new window has the focus";
     }
     holdEscapeUntilEnded(session.seat(), *demo);
+}
+
+// The size the window asks for (its fixed-size hints, as the X server holds them): the program's
+// scale, also where the compositor imposes another size.
+Geometry askedSize(Display* display, Window window) {
+    XSizeHints hints = {};
+    long supplied = 0;
+    if (window == 0 || !XGetWMNormalHints(display, window, &hints, &supplied) || !(hints.flags & PMaxSize)) {
+        return Geometry{0, 0, 0, 0};
+    }
+    return Geometry{0, 0, hints.max_width, hints.max_height};
+}
+
+long long fileSize(const std::string& path) {
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+// The sizes of the windows made on the root since the last call, in order (the caller selected
+// SubstructureNotifyMask on it); every queued event is taken.
+std::vector<Geometry> madeSizes(Display* display) {
+    XSync(display, False);
+    std::vector<Geometry> sizes;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify) {
+            sizes.push_back(Geometry{0, 0, event.xcreatewindow.width, event.xcreatewindow.height});
+        }
+    }
+    return sizes;
+}
+
+// A person's quick "F5, F1": F1 goes down 30 ms after F5, while the demo replaces its window for
+// F5, and is held for a tap's 150 ms (F5 is let go first: each pass that finds F5 held rebuilds
+// at scale 5 again).
+void tapF5ThenF1(Display* seat) {
+    pressKey(seat, "F5", true);
+    sleepFor(20);
+    pressKey(seat, "F5", false);
+    sleepFor(10);
+    pressKey(seat, "F1", true);
+    sleepFor(150);
+    pressKey(seat, "F1", false);
+}
+
+TEST_P(DemoOnWayland, F5ThenF1WithinThirtyMillisecondsEndsAtScaleOneAndNothingReachesTheTerminal) {
+    NestedCompositor& session = *session_;
+    // A native terminal beside the demo, whose shell keeps every byte typed into it: while the
+    // demo's window is replaced the compositor must not hand it the keys.
+    const std::string folder = makePrivateHome();
+    ASSERT_FALSE(folder.empty());
+    const std::shared_ptr<void> removed(nullptr, [&](void*) { removeFolder(folder); });
+    const std::string typed = folder + "/typed";
+    ASSERT_TRUE(session.startRecordingTerminalAndWaitUntilShown(typed)) << "weston-terminal shows";
+    // The seat's keys reach the compositor while the pointer is in its window (Xwayland, under a
+    // native window that covers the output, does not see it there).
+    movePointer(session.seat(), 2300, 1300);
+    movePointer(session.seat(), 959, 540);
+    XTestFakeRelativeMotionEvent(session.seat(), 1, 0, CurrentTime);
+    XSync(session.seat(), False);
+    ASSERT_TRUE(holdUntil([&](bool down) { pressKey(session.seat(), "a", down); }, [&] { return fileSize(typed) > 0; }))
+        << "a key typed into the focused terminal reaches its file";
+    const bool imposesSize = GetParam().first.width != 960;
+    // The demo's windows as they are made (the sizes asked for, whatever the compositor makes of them).
+    XSelectInput(session.xwayland(), DefaultRootWindow(session.xwayland()), SubstructureNotifyMask);
+    const int runs = 6;
+    int counted = 0;
+    int together = 0;
+    int lost = 0;
+    int reachedTerminal = 0;
+    for (int attempt = 0; counted < runs && attempt < 3 * runs; ++attempt) {
+        std::vector<std::string> environment = session.clientEnvironment();
+        environment.push_back("TARNIVE_BACKEND=x11");
+        std::unique_ptr<Program> demo(startDemoOn(session.xwaylandName(), environment));
+        Window window = 0;
+        waitUntil([&] { return (window = demoWindow(session.xwayland())) != 0; }, 20000);
+        ASSERT_TRUE(window != 0 && waitUntil([&] { return focusedWindow(session.xwayland()) == window; }, 10000))
+            << "attempt " << attempt << ": no focused window: " << demo->errorOutput();
+        if (attempt == 0) {
+            // The pointer rests where every size of the window covers it.
+            ASSERT_TRUE(session.enterAt(960, 540));
+        }
+        // Past the layer's settling after the first map.
+        sleepFor(500);
+        madeSizes(session.xwayland());
+        const long long typedBefore = fileSize(typed);
+        tapF5ThenF1(session.seat());
+        // The last window is the one that stays, focused and unchanged, for half a second.
+        Window last = 0;
+        waitUntilSteady(
+            [&] {
+                const Window now = demoWindow(session.xwayland());
+                const bool same = now != 0 && now == last && focusedWindow(session.xwayland()) == now;
+                last = now;
+                return same;
+            },
+            500, 5000);
+        sleepFor(200);
+        const Geometry asked = askedSize(session.xwayland(), last);
+        const Geometry real = rootGeometry(session.xwayland(), last);
+        const bool atScaleOne =
+            asked.width == 320 && asked.height == 240 && (imposesSize || (real.width == 320 && real.height == 240));
+        const long long terminalGot = fileSize(typed) - typedBefore;
+        // A pass that came late saw F1 already down with F5 and rebuilt for both, the higher
+        // scale last: the keys reached the demo, but the window was not replaced in between.
+        const std::vector<Geometry> made = madeSizes(session.xwayland());
+        const auto madeLast = [&](int width) {
+            int at = -1;
+            for (size_t index = 0; index < made.size(); ++index) {
+                at = made[index].width == width ? static_cast<int>(index) : at;
+            }
+            return at;
+        };
+        if (!atScaleOne && terminalGot == 0 && madeLast(320) >= 0 && madeLast(320) < madeLast(1600)) {
+            ++together;
+            continue;
+        }
+        ++counted;
+        lost += atScaleOne ? 0 : 1;
+        reachedTerminal += terminalGot != 0 ? 1 : 0;
+        EXPECT_TRUE(atScaleOne && terminalGot == 0)
+            << "run " << counted - 1 << ": the window is " << describe(real) << ", asked " << asked.width << "x"
+            << asked.height << "; the terminal got " << terminalGot << " bytes";
+        if (atScaleOne && terminalGot == 0) {
+            ASSERT_NO_FATAL_FAILURE(holdEscapeUntilEnded(session.seat(), *demo));
+        }
+    }
+    measured("F5 then F1 within 30 ms: F1 lost in " + std::to_string(lost) + " of " + std::to_string(counted) +
+             " runs, keys typed into the terminal in " + std::to_string(reachedTerminal) + " (and " +
+             std::to_string(together) + " runs in which one pass saw both keys)");
+    EXPECT_EQ(counted, runs) << "runs in which the demo saw F5 before F1 went down";
 }
 
 TEST_P(DemoOnWayland, MHeldWhileANativeWindowTakesTheFocusIsLetGoAndEscapeWaitsForTheFocus) {
