@@ -38,27 +38,6 @@ double cpuSeconds(int pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The size of the area of the output that differs from the picture before.
-void changedSize(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now, int width,
-                 int height, int* changedWidth, int* changedHeight) {
-    int left = width;
-    int top = height;
-    int right = -1;
-    int bottom = -1;
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            const size_t at = (static_cast<size_t>(row) * width + column) * 3;
-            if (before[at] != now[at] || before[at + 1] != now[at + 1] || before[at + 2] != now[at + 2]) {
-                left = std::min(left, column);
-                right = std::max(right, column);
-                top = std::min(top, row);
-                bottom = std::max(bottom, row);
-            }
-        }
-    }
-    *changedWidth = right < 0 ? 0 : right - left + 1;
-    *changedHeight = bottom < 0 ? 0 : bottom - top + 1;
-}
 
 // One run at that window scale: the demo started (at scale 3), rebuilt by its F key, then measured.
 bool measure(int scale, double* cores) {
@@ -81,10 +60,8 @@ bool measure(int scale, double* cores) {
     const auto shownAt = [&](int wantedWidth, int wantedHeight) {
         return waitUntil(
             [&] {
-                int changedWidth = 0;
-                int changedHeight = 0;
-                changedSize(before, readScreen(session.seat(), output), 1920, 1080, &changedWidth, &changedHeight);
-                return changedWidth == wantedWidth && changedHeight == wantedHeight;
+                const Geometry changed = changedArea(before, readScreen(session.seat(), output), 1920, 1080);
+                return changed.width == wantedWidth && changed.height == wantedHeight;
             },
             20000);
     };

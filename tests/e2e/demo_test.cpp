@@ -82,8 +82,9 @@ TEST(Demo, ARecordedRunPlaysBackFrameForFrame) {
     unlink(demo.c_str());
 }
 
-// Fluxbox puts the 1600x1200 window that F5 asks for at 160,-60 at 0,-140 instead: the demo says
-// so, and the playback steers the pointer from there.
+// Fluxbox puts the 1600x1200 window that F5 asks for at 160,-60 elsewhere (0,-140, or 320,-70
+// while the window it replaces is still shown): the demo says so, and the playback steers the
+// pointer from there.
 TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
     XServer server;
     Display* display = server.display();
@@ -95,13 +96,27 @@ TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
     std::vector<Shot> shots;
     ASSERT_TRUE(shootAt(display, "the first window", {480, 180, 960, 720}, 3, &shots)) << tarnive->errorOutput();
     holdKey(display, "F5", 120);
-    ASSERT_TRUE(shootAt(display, "after F5", {0, -140, 1600, 1200}, 5, &shots));
+    // Fluxbox puts it at 0,-140, or at 320,-70 while the window it replaces is still shown (a
+    // window made again while F5 is held may stand a moment at the other place).
+    Geometry tall = {0, 0, 0, 0};
+    for (const Geometry& place : {Geometry{0, -140, 1600, 1200}, Geometry{320, -70, 1600, 1200}}) {
+        if (tall.width == 0 && waitForSteadyWindowAt(display, "Tarnive", place, 3000) != 0) {
+            tall = place;
+        }
+    }
+    ASSERT_NE(tall.width, 0) << "the F5 window at neither place: "
+                             << describe(rootGeometry(display, findWindowNamed(display, "Tarnive")));
+    ASSERT_TRUE(waitForSteadyWindowAt(display, "Tarnive", tall, 5000) != 0);
+    // The part above fluxbox's toolbar, the screen's last 20 rows.
+    const Geometry aboveToolbar = {tall.x, tall.y, tall.width, 1060 - tall.y};
+    ASSERT_TRUE(shootOnceDrawn(display, "after F5", aboveToolbar, 5, &shots));
     movePointer(display, 700, 300);
     sleepFor(120);
-    shots.push_back(shoot(display, "the pointer at 700,300", {0, -140, 1600, 1200}, 5));
+    shots.push_back(shoot(display, "the pointer at 700,300", aboveToolbar, 5));
     ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, *tarnive));
 
-    EXPECT_NE(readFile(demo).find(" window 0,-140 1600x1200\n"), std::string::npos) << readFile(demo).substr(0, 400);
+    const std::string placed = " window " + std::to_string(tall.x) + "," + std::to_string(tall.y) + " 1600x1200\n";
+    EXPECT_NE(readFile(demo).find(placed), std::string::npos) << readFile(demo).substr(0, 400);
     const Playback playback = playBack(demo);
     ASSERT_GT(playback.count, 0);
     for (const Shot& shot : shots) {

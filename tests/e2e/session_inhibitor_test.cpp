@@ -12,14 +12,6 @@ namespace {
 
 const char* const saverService = "/usr/libexec/xscreensaver/xscreensaver-systemd";
 
-int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 // Ends the demo as endDemoWithEscape does, and it said nothing.
 void endSilentlyWithEscape(Display* display, Program& demo) {
     ASSERT_NO_FATAL_FAILURE(endDemoWithEscape(display, demo));

@@ -34,14 +34,6 @@ bool tapUntil(Display* seat, const char* key, const std::function<bool()>& done)
     return false;
 }
 
-size_t occurrences(const std::string& text, const std::string& word) {
-    size_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 // Sway floats the demo's fixed-size windows and centres them: 960x720 at 480,180, 320x240 at

@@ -35,11 +35,6 @@ const int capturePointerY = 420;
 // The compositor's output, at the top-left of the outer screen.
 const Geometry output = {0, 0, 1920, 1080};
 
-std::string describe(const Geometry& geometry) {
-    return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
-           std::to_string(geometry.x) + "," + std::to_string(geometry.y);
-}
-
 bool installed(const std::string& name) {
     const std::string binary = name == "kwin" ? "kwin_wayland" : name;
     return access(("/usr/bin/" + binary).c_str(), X_OK) == 0;
@@ -60,25 +55,10 @@ void PrintTo(const Compositor& compositor, std::ostream* out) { *out << composit
 // The smallest rectangle of the output below weston's panel that differs from the picture before:
 // the new window, where its edges differ from what it covers.
 Geometry changedArea(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now) {
-    int left = output.width;
-    int top = output.height;
-    int right = -1;
-    int bottom = -1;
     // Weston's panel along the top shows a clock: a minute turning over there is no window. New
     // windows are placed below it.
     const int panelRows = 48;
-    for (int row = panelRows; row < output.height; ++row) {
-        for (int column = 0; column < output.width; ++column) {
-            const size_t at = (static_cast<size_t>(row) * output.width + column) * 3;
-            if (before[at] != now[at] || before[at + 1] != now[at + 1] || before[at + 2] != now[at + 2]) {
-                left = std::min(left, column);
-                right = std::max(right, column);
-                top = std::min(top, row);
-                bottom = std::max(bottom, row);
-            }
-        }
-    }
-    return right < 0 ? Geometry{0, 0, 0, 0} : Geometry{left, top, right - left + 1, bottom - top + 1};
+    return ::changedArea(before, now, output.width, output.height, panelRows);
 }
 
 // The offset in a window of that size at which the pointer gives the same picture as the capture
@@ -94,16 +74,6 @@ bool pointerOffsetFor(const Geometry& window, int* dx, int* dy) {
     *dy = window.height - rowsFromBottom / 720;
     return true;
 }
-
-// How often the text holds the word (libwayland's trace of requests: " -> interface@id.request(...)").
-int occurrences(const std::string& text, const std::string& word) {
-    int count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
-        ++count;
-    }
-    return count;
-}
-
 
 void pressButton(Display* seat, unsigned int button, bool down) {
     XTestFakeButtonEvent(seat, button, down ? True : False, CurrentTime);

@@ -33,32 +33,6 @@ bool installed(const std::string& name) {
     return access(("/usr/bin/" + binary).c_str(), X_OK) == 0;
 }
 
-std::string describe(const Geometry& geometry) {
-    return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
-           std::to_string(geometry.x) + "," + std::to_string(geometry.y);
-}
-
-// The smallest rectangle of the output that differs from the picture before (0x0 for none).
-Geometry changedArea(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now, int width,
-                     int height) {
-    int left = width;
-    int top = height;
-    int right = -1;
-    int bottom = -1;
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            const size_t at = (static_cast<size_t>(row) * width + column) * 3;
-            if (before[at] != now[at] || before[at + 1] != now[at + 1] || before[at + 2] != now[at + 2]) {
-                left = std::min(left, column);
-                right = std::max(right, column);
-                top = std::min(top, row);
-                bottom = std::max(bottom, row);
-            }
-        }
-    }
-    return right < 0 ? Geometry{0, 0, 0, 0} : Geometry{left, top, right - left + 1, bottom - top + 1};
-}
-
 // Where each of `count` source pixels begins in `size` device pixels: the device pixels whose
 // centres the zoomed source pixel covers, a centre on the edge between two (every other one at
 // 4.5) going to the upper one, as GL's pixel transfer has it. Checked: neighbouring blocks differ

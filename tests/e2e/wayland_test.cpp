@@ -31,11 +31,6 @@ const int capturePointerY = 420;
 
 Window demoWindow(Display* display) { return findWindowNamed(display, "Tarnive"); }
 
-std::string describe(const Geometry& geometry) {
-    return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
-           std::to_string(geometry.x) + "," + std::to_string(geometry.y);
-}
-
 }  // namespace
 
 // For gtest's messages, found beside Geometry.

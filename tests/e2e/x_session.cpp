@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -689,4 +690,37 @@ std::unordered_set<std::string> captureFrames(int pointerX, int pointerY, const 
         return ::testing::AssertionFailure() << "the window shows no frame that tarnive-capture rendered";
     }
     return ::testing::AssertionSuccess();
+}
+
+std::string describe(const Geometry& geometry) {
+    return std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + " at " +
+           std::to_string(geometry.x) + "," + std::to_string(geometry.y);
+}
+
+Geometry changedArea(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now, int width,
+                     int height, int firstRow) {
+    int left = width;
+    int top = height;
+    int right = -1;
+    int bottom = -1;
+    for (int row = firstRow; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const size_t at = (static_cast<size_t>(row) * width + column) * 3;
+            if (before[at] != now[at] || before[at + 1] != now[at + 1] || before[at + 2] != now[at + 2]) {
+                left = std::min(left, column);
+                right = std::max(right, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    return right < 0 ? Geometry{0, 0, 0, 0} : Geometry{left, top, right - left + 1, bottom - top + 1};
+}
+
+int occurrences(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
 }

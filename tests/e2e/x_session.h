@@ -132,6 +132,15 @@ struct Geometry {
         return x == other.x && y == other.y && width == other.width && height == other.height;
     }
 };
+
+std::string describe(const Geometry& geometry);
+// "WxH at X,Y", for a failure's message.
+Geometry changedArea(const std::vector<unsigned char>& before, const std::vector<unsigned char>& now, int width,
+                     int height, int firstRow = 0);
+// The smallest rectangle of two RGB pictures of width x height that differs between them, from row
+// firstRow down (0x0 at 0,0 when nothing differs).
+int occurrences(const std::string& text, const std::string& word);
+// How often the text holds the word (a program's trace of requests, say).
 bool hasProperty(Display* display, Window window, const char* name);
 // Whether the window carries that property (the root's _NET_SUPPORTING_WM_CHECK: a window
 // manager manages the screen).
