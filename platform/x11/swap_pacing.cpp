@@ -241,6 +241,12 @@ void noteWindow(const WindowRecord& window) {
     }
 }
 
+// Whether the swap is known to be paced: by the driver's interval, or by the common deadline.
+bool paced(HDC deviceContext) {
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
+    return window != nullptr && window->pixelFormat != 0 && (waiting == Waiting::driver || waiting == Waiting::sleep);
+}
+
 }  // namespace
 
 // The dot clock over the pixels of a whole scan: an interlaced mode shows a field (half its lines)
@@ -286,7 +292,9 @@ bool swapWaits(HDC deviceContext) {
     return waiting != Waiting::sleep;
 }
 
-double refreshRate(HDC) { return pacedRate; }
+// None while the driver's interval is on trial or pacing is off: a pass then never sleeps before
+// its work (that sleep would make a driver that does not wait look as if it did).
+double refreshRate(HDC deviceContext) { return paced(deviceContext) ? pacedRate : 0.0; }
 
 // Sleeping: the frame is finished first (software GL draws when it is flushed), then sent at the
 // deadline, so that frames reach the screen a refresh apart however long each took to draw.
