@@ -15,7 +15,8 @@
 //
 // Each scale runs in fresh processes (the program's state is process-wide), three rounds; the
 // lines are "pointer latency p50 at scale S: MS", "pointer latency p95 at scale S: MS" and
-// "paced frame interval p99 with pointer moves at scale S: MS" (the swaps during the moves).
+// "paced frame interval p99 with pointer moves at scale S: MS" (the swaps during the moves), with
+// the frames that came more than one and a half of the usual interval after the last.
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -178,21 +179,29 @@ std::vector<double> latencies(const std::vector<Move>& moves, int* leftOut) {
     return found;
 }
 
-// The 99th percentile of the swap intervals while the pointer moved, in milliseconds.
-double intervalP99(const std::vector<Move>& moves) {
+// The swap intervals while the pointer moved, in milliseconds.
+std::vector<double> swapIntervals(const std::vector<Move>& moves) {
     std::vector<double> intervals;
     if (moves.empty()) {
-        return 0.0;
+        return intervals;
     }
     for (size_t index = 1; index < swapRecords.size(); ++index) {
         if (swapRecords[index - 1].at >= moves.front().at && swapRecords[index].at <= moves.back().at) {
             intervals.push_back(static_cast<double>(swapRecords[index].at - swapRecords[index - 1].at) / 1e6);
         }
     }
-    return percentile(intervals, 0.99);
+    return intervals;
 }
 
-// One run at a scale: prints "INTERVAL_P99 LEFT_OUT" and then one latency a line.
+// Frames that came more than one and a half of the usual interval after the one before: a
+// refresh missed.
+int lateFrames(const std::vector<double>& intervals) {
+    const double usual = percentile(intervals, 0.5);
+    return static_cast<int>(std::count_if(intervals.begin(), intervals.end(),
+                                          [&](double interval) { return interval > usual * 1.5; }));
+}
+
+// One run at a scale: prints "INTERVAL_P99 LEFT_OUT FRAMES LATE" and then one latency a line.
 int measureInThisProcess(int scale, unsigned seed) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -224,7 +233,8 @@ int measureInThisProcess(int scale, unsigned seed) {
     waitpid(mover, nullptr, 0);
     int leftOut = 0;
     const std::vector<double> found = latencies(moves, &leftOut);
-    std::printf("%.3f %d\n", intervalP99(moves), leftOut);
+    const std::vector<double> intervals = swapIntervals(moves);
+    std::printf("%.3f %d %zu %d\n", percentile(intervals, 0.99), leftOut, intervals.size(), lateFrames(intervals));
     for (double latency : found) {
         std::printf("%.3f\n", latency);
     }
@@ -235,17 +245,19 @@ struct RunResult {
     std::vector<double> latencies;
     double intervalP99;
     int leftOut;
+    int frames;
+    int late;
 };
 
 RunResult measureInChild(const char* self, int scale, unsigned seed) {
-    RunResult result = {{}, 0.0, 0};
+    RunResult result = {{}, 0.0, 0, 0, 0};
     const std::string command =
         std::string(self) + " run " + std::to_string(scale) + " " + std::to_string(seed);
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) {
         return result;
     }
-    if (std::fscanf(child, "%lf %d", &result.intervalP99, &result.leftOut) == 2) {
+    if (std::fscanf(child, "%lf %d %d %d", &result.intervalP99, &result.leftOut, &result.frames, &result.late) == 4) {
         double latency = 0.0;
         while (std::fscanf(child, "%lf", &latency) == 1) {
             result.latencies.push_back(latency);
@@ -281,14 +293,19 @@ int main(int argc, char** argv) {
         std::vector<double> all;
         std::vector<double> intervals;
         int leftOut = 0;
+        int frames = 0;
+        int late = 0;
         for (int round = 0; round < rounds; ++round) {
             const RunResult result = measureInChild(argv[0], scale, static_cast<unsigned>(scale * 100 + round));
             all.insert(all.end(), result.latencies.begin(), result.latencies.end());
             intervals.push_back(result.intervalP99);
             leftOut += result.leftOut;
+            frames += result.frames;
+            late += result.late;
         }
         std::printf("scale %d: %zu moves timed, %d left out (not shown before the next move)\n", scale, all.size(),
                     leftOut);
+        std::printf("scale %d: %d of %d frames late (a refresh missed)\n", scale, late, frames);
         std::printf("pointer latency p50 at scale %d: %.1f\n", scale, percentile(all, 0.5));
         std::printf("pointer latency p95 at scale %d: %.1f\n", scale, percentile(all, 0.95));
         std::printf("paced frame interval p99 with pointer moves at scale %d: %.1f\n", scale, median(intervals));
