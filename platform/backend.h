@@ -128,7 +128,9 @@ struct PlatformBackend {
     // Whether presentNow itself waits for the display's refresh (a driver's swap interval, the
     // page's animation frame); when not, the common deadline sleeps before it.
     double (*refreshRate)(HDC deviceContext);
-    // The refresh rate in Hz of the display the window is on; 0 when the system tells none.
+    // The refresh rate in Hz of the display the window is on; 0 when the system tells none. Where
+    // the swap waits, a rate also has each pass sleep before its work to just before a period
+    // after the last swap: 0 there where the swap is not paced (pacing turned off, or not known).
     void (*finishFrame)(HDC deviceContext);
     // Before the common deadline's sleep: the frame is drawn to the end (null: nothing to do).
     BOOL (*presentNow)(HDC deviceContext);

@@ -62,5 +62,12 @@ echo "== wayland paced (platform/wayland, sway on a private Xvfb)"
 ensure_packages sway xvfb libgtest-dev libpng-dev
 build-bench/bench/wayland/tarnive_wayland_paced_benchmark
 
+# The pointer's latency, paced, on the Xvfb above: XTest moves at random times against the first
+# swap whose frame was drawn with the moved pointer (bench/present/pointer_latency_benchmark.cpp
+# says how a frame is known to show it); its lines are "pointer latency p50 at scale S: MS",
+# "pointer latency p95 at scale S: MS" and "paced frame interval p99 with pointer moves at scale S: MS".
+echo "== pointer latency, paced (platform/x11, on the Xvfb above)"
+DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_pointer_latency_benchmark
+
 # The software pass's ratio once more, so that it stays the last line of the whole run.
 echo "$pass_ratio_line"

@@ -119,6 +119,8 @@ void start(const demo_file::Demo& demo, bool timedPlayback) {
 
 bool playing() { return isPlaying; }
 
+bool timing() { return isPlaying && timed; }
+
 int screenWidth() { return played.screenWidth; }
 int screenHeight() { return played.screenHeight; }
 

@@ -31,6 +31,8 @@ const char* unplayableFailure(const demo_file::Demo& demo, bool glCounted);
 void start(const demo_file::Demo& demo, bool timed);
 // From now on the platform functions answer from the demo.
 bool playing();
+bool timing();
+// Whether the demo is played under --timedemo: as fast as it goes, unpaced.
 
 int screenWidth();
 int screenHeight();

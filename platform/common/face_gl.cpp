@@ -13,16 +13,23 @@ face::SwapObserver swapObserver = nullptr;
 void* swapObserverUser = nullptr;
 
 // The frame goes out at the display's next refresh: the backend's swap waits for it, or the
-// drawing is finished first and the common deadline sleeps until it.
+// drawing is finished first and the common deadline sleeps until it. Either way the next deadline
+// is known, for the sleep before the next pass's work.
 BOOL presentPaced(HDC deviceContext) {
     const PlatformBackend& backend = face::backend();
     if (!backend.swapWaits(deviceContext)) {
         if (backend.finishFrame != nullptr) {
             backend.finishFrame(deviceContext);
         }
+        frame_deadline::noteWorkDone();
         frame_deadline::waitForNext(backend.refreshRate(deviceContext));
+        return backend.presentNow(deviceContext);
     }
-    return backend.presentNow(deviceContext);
+    frame_deadline::noteWorkDone();
+    const BOOL shown = backend.presentNow(deviceContext);
+    // A timed demo runs unpaced, whatever the backend's swap does.
+    frame_deadline::noteWaitedSwap(demo_playback::timing() ? 0.0 : backend.refreshRate(deviceContext));
+    return shown;
 }
 
 }  // namespace
@@ -36,7 +43,7 @@ void setSwapObserver(SwapObserver observer, void* user) {
 
 void resetGl() {
     setSwapObserver(nullptr, nullptr);
-    frame_deadline::restart();
+    frame_deadline::reset();
 }
 
 }  // namespace face

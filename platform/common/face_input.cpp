@@ -9,6 +9,7 @@
 #include "platform/common/demo_playback.h"
 #include "platform/common/demo_recording.h"
 #include "platform/common/face.h"
+#include "platform/common/frame_deadline.h"
 #include "platform/common/key_latch.h"
 #include "platform/common/pass_clock.h"
 
@@ -108,7 +109,11 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 BOOL WINAPI GetCursorPos(LPPOINT point) {
     int number = 0;
     const bool fails = face::enter(opGetCursorPos, &number);
-    pass_clock::notePointerReading();
+    if (pass_clock::notePointerReading()) {
+        // Paced, the pass sleeps here rather than before its swap, so that it reads the pointer
+        // as late as its work allows; what it is told is the same either way.
+        frame_deadline::waitBeforeWork();
+    }
     if (fails || point == nullptr) {
         call_trace::line("GetCursorPos -> 0");
         return FALSE;

@@ -8,6 +8,7 @@ int pass = 1;
 int swaps = 0;
 bool swapPending = false;  // a swap ended the pass's drawing; the next pass has not begun
 bool lastCallWasMDown = false;
+bool pointerRead = false;  // the pass has had its first pointer reading
 
 }  // namespace
 
@@ -19,12 +20,16 @@ void noteCall() { lastCallWasMDown = false; }
 
 void noteKeyAnswer(int virtualKey, bool down) { lastCallWasMDown = virtualKey == 'M' && down; }
 
-void notePointerReading() {
+bool notePointerReading() {
     if (swapPending && !lastCallWasMDown) {
         swapPending = false;
         ++pass;
+        pointerRead = false;
     }
     lastCallWasMDown = false;
+    const bool first = !pointerRead;
+    pointerRead = true;
+    return first;
 }
 
 void noteSwap() {
@@ -38,6 +43,7 @@ void reset() {
     swaps = 0;
     swapPending = false;
     lastCallWasMDown = false;
+    pointerRead = false;
 }
 
 }  // namespace pass_clock

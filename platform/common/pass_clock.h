@@ -15,8 +15,9 @@ void noteCall();
 // A platform call other than the ones below: the call before a pointer reading is no longer M's.
 void noteKeyAnswer(int virtualKey, bool down);
 // GetAsyncKeyState answered.
-void notePointerReading();
-// GetCursorPos is called: the next pass begins here if a swap ended the last one.
+bool notePointerReading();
+// GetCursorPos is called: the next pass begins here if a swap ended the last one. True for the
+// pass's first reading (where its work begins).
 void noteSwap();
 // SwapBuffers is called: the pass's drawing is over.
 void reset();

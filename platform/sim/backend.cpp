@@ -20,7 +20,7 @@ const PlatformBackend simulatedDesktop = {
     [](bool) {},
     getDC, releaseDC, choosePixelFormat, setPixelFormat, createContext, makeCurrent, deleteContext,
     [](HDC) { return true; },    // swapWaits: a swap here takes no time and never waits
-    [](HDC) { return 60.0; },    // refreshRate
+    [](HDC) { return 0.0; },     // refreshRate: none, so no pass sleeps before its work either
     nullptr,                     // finishFrame
     presentNow,
     nullptr,                     // glCalls: the GL names are its own (gl.cpp)

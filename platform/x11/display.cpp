@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -70,6 +71,7 @@ bool openDisplay() {
     rootWindow = DefaultRootWindow(display);
     internAtoms();
     readPrimaryMonitor();
+    watchMonitorChanges();
     startInputTracking();
     return true;
 }

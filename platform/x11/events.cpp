@@ -3,6 +3,7 @@
 // the moves of the frames window managers put them in.
 #include <sys/ioctl.h>
 
+#include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
 namespace x11 {
@@ -114,7 +115,7 @@ void pumpIfAnythingArrived() {
 }
 
 void handleEvent(XEvent& event) {
-    if (handleInputEvent(event)) {
+    if (handleInputEvent(event) || handleMonitorChange(event)) {
         return;
     }
     WindowRecord* window = findWindowByX(event.xany.window);

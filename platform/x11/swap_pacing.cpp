@@ -8,7 +8,9 @@
 // each frame finished here (finishFrame), then sleeps until the refresh deadline
 // (platform/common/frame_deadline.h) before presentNow sends the frame.
 // The rate is that of the monitor the window lies on most, from RandR; a monitor that reports no
-// rate (Xvfb's modes have no dot clock) counts as 60 Hz.
+// rate (Xvfb's modes have no dot clock) counts as 60 Hz. The monitors are read when a window first
+// swaps, and again at its next swap after RandR tells of a changed screen or CRTC (a new mode, a
+// monitor added or moved), so that a new rate applies while the window lives.
 //
 // vblank_mode=0 in the environment, Mesa's own switch for this, turns all of it off.
 //
@@ -61,6 +63,8 @@ struct MonitorRate {
 };
 std::vector<MonitorRate> monitorRates;
 double primaryRate = 0.0;
+bool monitorsChanged = false;  // RandR told of a change since they were read
+int randrEventBase = -1;       // where RandR's events start on this connection; -1 without it
 
 Window pacedWindow = None;
 RECT pacedRect = {0, 0, 0, 0};
@@ -102,6 +106,7 @@ double rateOfModeId(const XRRScreenResources& resources, RRMode id) {
 void readMonitorRates() {
     monitorRates.clear();
     primaryRate = 0.0;
+    monitorsChanged = false;
     int eventBase = 0;
     int errorBase = 0;
     if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
@@ -236,9 +241,18 @@ void watchDriver(int64_t returned) {
 void noteWindow(const WindowRecord& window) {
     if (window.xWindow != pacedWindow) {
         startWindow(window);
+    } else if (monitorsChanged) {
+        readMonitorRates();
+        useRateOf(window.rect);
     } else if (std::memcmp(&window.rect, &pacedRect, sizeof pacedRect) != 0) {
         useRateOf(window.rect);
     }
+}
+
+// Whether the swap is known to be paced: by the driver's interval, or by the common deadline.
+bool paced(HDC deviceContext) {
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
+    return window != nullptr && window->pixelFormat != 0 && (waiting == Waiting::driver || waiting == Waiting::sleep);
 }
 
 }  // namespace
@@ -286,7 +300,9 @@ bool swapWaits(HDC deviceContext) {
     return waiting != Waiting::sleep;
 }
 
-double refreshRate(HDC) { return pacedRate; }
+// None while the driver's interval is on trial or pacing is off: a pass then never sleeps before
+// its work (that sleep would make a driver that does not wait look as if it did).
+double refreshRate(HDC deviceContext) { return paced(deviceContext) ? pacedRate : 0.0; }
 
 // Sleeping: the frame is finished first (software GL draws when it is flushed), then sent at the
 // deadline, so that frames reach the screen a refresh apart however long each took to draw.
@@ -307,6 +323,38 @@ BOOL presentNow(HDC deviceContext) {
         watchDriver(monotonicNow());
     }
     return TRUE;
+}
+
+void watchMonitorChanges() {
+    randrEventBase = -1;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    // CRTC notifications came with RandR 1.2.
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+        (major == 1 && minor < 2)) {
+        return;
+    }
+    XRRSelectInput(display, rootWindow, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+    randrEventBase = eventBase;
+}
+
+bool handleMonitorChange(XEvent& event) {
+    if (randrEventBase < 0) {
+        return false;
+    }
+    if (event.type == randrEventBase + RRScreenChangeNotify) {
+        // Xlib's own idea of the screen's size follows the event.
+        XRRUpdateConfiguration(&event);
+        monitorsChanged = true;
+        return true;
+    }
+    if (event.type == randrEventBase + RRNotify) {
+        monitorsChanged = true;
+        return true;
+    }
+    return false;
 }
 
 void forgetPacedWindow(Window xWindow) {

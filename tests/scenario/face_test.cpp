@@ -14,6 +14,7 @@
 #include "platform/common/demo_playback.h"
 #include "platform/common/demo_recording.h"
 #include "platform/common/face.h"
+#include "platform/common/frame_deadline.h"
 #include "platform/common/key_latch.h"
 #include "platform/common/pass_clock.h"
 
@@ -29,6 +30,7 @@ struct FakeSystem {
     bool visible = false;
     bool refuseScreenSaver = false;  // the window procedure keeps SC_SCREENSAVE to itself
     bool swapWaits = true;
+    double rate = 1000.0;           // refreshRate's answer
     int getDCFailures = 0;          // the next GetDC answers null this many times
     std::vector<std::string> calls;  // what the face asked of the backend, in order
     std::vector<bool> awake;         // every holdScreenAwake
@@ -129,7 +131,7 @@ const PlatformBackend fakeBackend = {
     [](HDC, HGLRC) -> BOOL { return TRUE; },
     [](HGLRC) -> BOOL { return TRUE; },
     [](HDC) { return fake.swapWaits; },
-    [](HDC) { return 1000.0; },
+    [](HDC) { return fake.rate; },
     [](HDC) { fake.calls.push_back("finish"); },
     [](HDC) -> BOOL {
         fake.calls.push_back("present");
@@ -146,7 +148,10 @@ protected:
         face::reset();
         platform_backend::select(&fakeBackend);
     }
-    void TearDown() override { face::reset(); }
+    void TearDown() override {
+        frame_deadline::useClock(nullptr, nullptr);
+        face::reset();
+    }
 
     static HWND makeWindow() {
         return CreateWindowExA(0, "OpenGL", "Tarnive", 0, 10, 20, 320, 240, nullptr, nullptr, nullptr, nullptr);
@@ -348,6 +353,68 @@ TEST_F(Face, ASwapThatDoesNotWaitIsFinishedAndPacedBeforeItGoesOut) {
     fake.swapWaits = true;
     EXPECT_TRUE(SwapBuffers(theDC));
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"finish", "present", "present"}));
+}
+
+// The pacing's clock, the test's own: passes take no time but what the test gives them.
+long long pacingNow = 0;
+std::vector<long long> pacingSleeps;
+
+TEST_F(Face, PacedAPassSleepsAtItsFirstPointerReadingAndNeverWhereTheRunIsUnpaced) {
+    struct Case {
+        const char* what;
+        bool swapWaits;
+        double rate;
+        bool timedemo;
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {"paced by the common deadline", false, 100.0, false, true},
+        {"the swap waits, at the display's rate", true, 100.0, false, true},
+        {"the swap waits, and is not paced (no rate)", true, 0.0, false, false},
+        {"a timed demo, whatever the swap does", true, 100.0, true, false},
+    };
+    const std::string text = "tarnive-demo 1\nscreen 800x600\npass 1 pointer 1,2\nend 1\n";
+    demo_file::Demo demo;
+    std::string reason;
+    ASSERT_TRUE(demo_file::read(text.data(), text.size(), &demo, &reason)) << reason;
+    for (const Case& entry : cases) {
+        SetUp();
+        frame_deadline::useClock([] { return pacingNow; },
+                                 [](long long until) {
+                                     pacingSleeps.push_back(until);
+                                     pacingNow = std::max(pacingNow, until);
+                                 });
+        pacingNow = 0;
+        pacingSleeps.clear();
+        fake.swapWaits = entry.swapWaits;
+        fake.rate = entry.rate;
+        if (entry.timedemo) {
+            demo_playback::start(demo, true);
+        }
+        POINT point;
+        for (int index = 0; index < 20; ++index) {
+            GetCursorPos(&point);
+            pacingNow += 2000000;  // the pass's work: 2 ms
+            SwapBuffers(theDC);
+            pacingNow += 500000;
+        }
+        // Known now: the next pass sleeps at its first reading only, to 3.5 ms before the deadline.
+        const size_t before = pacingSleeps.size();
+        const long long swapped = pacingNow - 500000;
+        GetCursorPos(&point);
+        GetCursorPos(&point);  // the view's second reading, in the same pass
+        EXPECT_EQ(pacingSleeps.size() - before, entry.sleeps ? 1u : 0u) << entry.what;
+        if (entry.sleeps) {
+            EXPECT_EQ(pacingNow, swapped + 10000000 - 3500000) << entry.what;
+        }
+        pacingNow += 2000000;
+        SwapBuffers(theDC);
+        fake.held['M'] = true;
+        const size_t afterSwap = pacingSleeps.size();
+        GetAsyncKeyState('M');
+        GetCursorPos(&point);  // M's move belongs to the pass just swapped: no sleep
+        EXPECT_EQ(pacingSleeps.size(), afterSwap) << entry.what;
+    }
 }
 
 }  // namespace
