@@ -18,6 +18,7 @@
 #include "xdg-shell-client.h"
 #include "idle-inhibit-unstable-v1-client.h"
 #include "fractional-scale-v1-client.h"
+#include "presentation-time-client.h"
 #include "viewporter-client.h"
 
 namespace wayland {
@@ -152,6 +153,8 @@ void globalAdded(void*, wl_registry* source, uint32_t name, const char* interfac
         bindSeat(source, name, version);
     } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
         bindActivation(source, name);
+    } else if (std::strcmp(interface, wp_presentation_interface.name) == 0) {
+        bindPresentation(source, name);
     }
 }
 
@@ -275,6 +278,7 @@ void closeDisplay() {
     }
     releaseScreenHold();
     releaseActivation();
+    releasePresentation();
     closeGl();
     releaseCursor();
     releaseSeat();

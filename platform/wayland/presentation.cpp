@@ -60,6 +60,11 @@ void forgetFrameCallback(WindowRecord& window) {
 bool swapWaits(HDC) { return true; }
 
 double refreshRate(HDC) {
+    // The period of the frames the compositor presented, where it reports one; else the mode's.
+    const double presented = presentedRefreshRate();
+    if (presented > 0.0) {
+        return presented;
+    }
     const int millihertz = outputRefreshMillihertz();
     return millihertz > 0 ? millihertz / 1000.0 : 60.0;
 }
@@ -74,6 +79,7 @@ void commitPixels(WindowRecord& window, const software_gl::Target& pixels) {
     }
     window.frameCallback = wl_surface_frame(window.surface);
     wl_callback_add_listener(window.frameCallback, &frameListener, window.handle);
+    askPresentationFeedback(window.surface);
     wl_surface_commit(window.surface);
 }
 
@@ -106,6 +112,7 @@ BOOL presentNow(HDC deviceContext) {
         // Asked before the swap, whose commit carries it.
         window->frameCallback = wl_surface_frame(window->surface);
         wl_callback_add_listener(window->frameCallback, &frameListener, handle);
+        askPresentationFeedback(window->surface);
         if (!swapWindowBuffers(*window)) {
             if (wl_display_get_error(display) != 0) {
                 lostCompositor();

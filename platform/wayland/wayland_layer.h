@@ -217,6 +217,16 @@ double refreshRate(HDC deviceContext);
 BOOL presentNow(HDC deviceContext);
 void forgetFrameCallback(WindowRecord& window);
 
+// ---- presentation_feedback.cpp: the refresh period of presented frames (wp_presentation)
+void bindPresentation(wl_registry* registry, uint32_t name);
+// The registry offers wp_presentation: bound for the presented frames' refresh period.
+void askPresentationFeedback(wl_surface* surface);
+// Before a frame's commit: its presentation is reported (one report asked at a time).
+double presentedRefreshRate();
+// The refresh rate in Hz the compositor reported for the last presented frame; 0 when none did.
+void releasePresentation();
+// The display closes: the report asked and the global go.
+
 // ---- activation.cpp: the keyboard focus handed across a rebuild, through xdg_activation_v1
 void bindActivation(wl_registry* registry, uint32_t name);
 // The registry offers xdg_activation_v1: bound for handing the focus across rebuilds.

@@ -779,3 +779,45 @@ INSTANTIATE_TEST_SUITE_P(Compositors, IdleInhibitedNativeDemo,
                          [](const ::testing::TestParamInfo<Inhibiting>& info) {
                              return std::string(info.param.compositor);
                          });
+
+// Where the compositor offers wp_presentation (weston, mutter and sway here), the frames' refresh
+// period is asked of it: one report at a time, each answered as presented or discarded, and the
+// period told (where one is: 0 means unknown) is the output's.
+class PresentationOnWayland : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PresentationOnWayland, PresentedFramesReportTheirRefreshPeriodOneAtATime) {
+    const std::string name = GetParam();
+    if (!installed(name)) {
+        GTEST_SKIP() << name << " is not installed (scripts/test.sh installs it)";
+    }
+    NestedCompositor session(name, 0, false);
+    if (!session.unavailable().empty()) {
+        GTEST_SKIP() << session.unavailable();
+    }
+    ASSERT_TRUE(session.ready()) << name << " without Xwayland did not start:\n" << session.log();
+    std::vector<std::string> environment = session.waylandClientEnvironment();
+    environment.push_back("WAYLAND_DEBUG=client");
+    Program demo(TARNIVE_BINARY, {}, "", environment);
+    const auto presented = [&] { return occurrences(demo.errorOutput(), ".presented("); };
+    ASSERT_TRUE(waitUntil([&] { return presented() >= 10; }, 15000))
+        << "frames are reported presented: " << demo.errorOutput().substr(0, 3000);
+    const std::string trace = demo.errorOutput();
+    const int asked = occurrences(trace, ".feedback(");
+    const int answered = occurrences(trace, ".presented(") + occurrences(trace, ".discarded(");
+    EXPECT_GE(asked, 10);
+    EXPECT_LE(asked - answered, 1) << "one report asked at a time";
+    const size_t at = trace.rfind(".presented(");
+    unsigned seconds[2] = {0, 0};
+    unsigned nanoseconds = 0;
+    unsigned refresh = 0;
+    ASSERT_EQ(std::sscanf(trace.c_str() + at, ".presented(%u, %u, %u, %u", &seconds[0], &seconds[1], &nanoseconds,
+                          &refresh),
+              4)
+        << trace.substr(at, 120);
+    std::printf("measured on %s: refresh period %u ns\n", name.c_str(), refresh);
+    // The nested outputs run at 60 Hz.
+    EXPECT_TRUE(refresh == 0 || (refresh > 16466667u && refresh < 16866667u)) << trace.substr(at, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, PresentationOnWayland, ::testing::Values("weston", "mutter", "sway"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
