@@ -201,6 +201,24 @@ bool madeBufferOf(const std::string& trace, int width, int height) {
            trace.find(", 0, " + std::to_string(width) + ", " + std::to_string(height) + ", ") != std::string::npos;
 }
 
+// Within 5 s the window shows one of the capture tool's frames, every frame pixel a block of
+// device pixels.
+::testing::AssertionResult showsACaptureFrame(Display* seat, const Geometry& placed,
+                                              const std::unordered_set<std::string>& frames) {
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    waitUntil(
+        [&] {
+            std::string frame;
+            shown = enlargedFrame(readScreen(seat, placed), placed.width, placed.height, &frame);
+            if (shown && frames.count(frame) == 0) {
+                shown = ::testing::AssertionFailure() << "the window shows no frame that tarnive-capture rendered";
+            }
+            return bool(shown);
+        },
+        5000);
+    return shown;
+}
+
 class DemoOnScaledOutput : public ::testing::TestWithParam<ScaledOutput> {};
 
 }  // namespace
@@ -224,18 +242,7 @@ TEST_P(DemoOnScaledOutput, EveryFramePixelIsAWholeBlockOfDevicePixels) {
     EXPECT_TRUE(madeBufferOf(scaled.demo().errorOutput(), placed.width, placed.height))
         << "the buffers are drawn at the device size";
     scaled.pointAsTheCaptureTool(placed);
-    ::testing::AssertionResult shown = ::testing::AssertionFailure();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            std::string frame;
-            shown = enlargedFrame(readScreen(scaled.session().seat(), placed), placed.width, placed.height, &frame);
-            if (shown && frames.count(frame) == 0) {
-                shown = ::testing::AssertionFailure() << "the window shows no frame that tarnive-capture rendered";
-            }
-            return bool(shown);
-        },
-        5000))
-        << shown.message();
+    EXPECT_TRUE(showsACaptureFrame(scaled.session().seat(), placed, frames));
     EXPECT_TRUE(scaled.endWithEscape()) << "Escape ends it";
     EXPECT_EQ(scaled.demo().exitStatus(), 0);
 }
@@ -276,18 +283,7 @@ TEST(DemoOnScaledOutputBothWays, ThePixelAndTheGlPresenterShowTheSamePicture) {
             << scaled.demo().errorOutput().substr(0, 2000);
         windows.push_back(placed);
         scaled.pointAsTheCaptureTool(placed);
-        ::testing::AssertionResult shown = ::testing::AssertionFailure();
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                std::string frame;
-                shown = enlargedFrame(readScreen(scaled.session().seat(), placed), placed.width, placed.height, &frame);
-                if (shown && frames.count(frame) == 0) {
-                    shown = ::testing::AssertionFailure() << "the window shows no frame that tarnive-capture rendered";
-                }
-                return bool(shown);
-            },
-            5000))
-            << present << ": " << shown.message();
+        EXPECT_TRUE(showsACaptureFrame(scaled.session().seat(), placed, frames)) << present;
         EXPECT_TRUE(scaled.endWithEscape()) << present << ": Escape ends it";
     }
     ASSERT_EQ(windows.size(), 2u);
