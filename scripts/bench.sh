@@ -42,8 +42,11 @@ echo "== soak (platform/sim)"
 build-bench/bench/tarnive_soak
 
 # The page (platform/web) in headless Chromium at scales 1, 3 and 5 against a bare page that only
-# presents a canvas each animation frame; its lines include "web-vs-bare ratio at scale S: R" and
-# the page's download size with gzip.
+# presents a canvas each animation frame; its lines include "web-vs-bare ratio at scale S: R", then
+# the CPU of all the browser's processes over wall time with the page paced by animation frames,
+# read from /proc over 3 s: "web paced cores at scale S: C" through the way the page chose (the 2D
+# canvas over Chromium's SwiftShader), "web paced cores at scale S (pixels): C" and "... (gl): C"
+# through each way as the address asks; last the page's download size with gzip.
 echo "== the page in headless Chromium (build-bench-web/)"
 ensure_web_test_tools
 ./scripts/build-web.sh build-bench-web >/dev/null

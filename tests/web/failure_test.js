@@ -59,7 +59,8 @@ function expectedBoxes(testCase) {
 
 // Runs the page until it says that the demo has ended, dismissing every box and recording it.
 async function pageBoxes(page, address, testCase) {
-  const query = testCase.fail.map((failure) => `fail=${encodeURIComponent(failure)}`).join('&');
+  const query = testCase.fail.map((failure) => `fail=${encodeURIComponent(failure)}`)
+    .concat(testCase.present ? [`present=${testCase.present}`] : []).join('&');
   await page.goto(`${address}index.html?${query}`);
   const boxes = [];
   const steps = testCase.key ? [testCase.key, 'Escape'] : ['Escape'];
@@ -128,6 +129,26 @@ test('every injected failure shows the capture tool\'s sequence of boxes', async
         const expected = expectedBoxes(testCase);
         const shown = await pageBoxes(page, session.address, testCase);
         assert.deepEqual(shown, expected);
+        assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0, 'no canvas remains');
+      });
+    }
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});
+
+// A browser that gives a canvas no context of either kind: the program's context is refused as an
+// injected failure refuses it, whichever way the page takes first.
+test('with no canvas context at all, the boxes are those of a failed wglCreateContext, either way', async (t) => {
+  assert.ok(capture, 'TARNIVE_CAPTURE names the capture tool');
+  const session = await open({ beforeLoad: () => { HTMLCanvasElement.prototype.getContext = () => null; } });
+  const { page } = session;
+  try {
+    const expected = expectedBoxes({ fail: ['wglCreateContext'] });
+    for (const present of ['', 'gl', 'pixels']) {
+      await t.test(present ? `present=${present}` : "the page's own choice", async () => {
+        assert.deepEqual(await pageBoxes(page, session.address, { fail: [], present }), expected);
         assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0, 'no canvas remains');
       });
     }

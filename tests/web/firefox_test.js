@@ -1,6 +1,7 @@
 // The page in Firefox ESR, headful on a private Xvfb (headless Firefox has no WebGL here): the
-// window's place and the F keys, and the frames against the capture tool's byte for byte. Left
-// out, with a note, where Debian's firefox-esr or Xvfb is not installed.
+// window's place and the F keys, and the frames against the capture tool's byte for byte, through
+// WebGL and through the 2D canvas. Left out, with a note, where Debian's firefox-esr or Xvfb is not
+// installed.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -22,8 +23,9 @@ test('Firefox: the window centred, the F keys, M, a smaller viewport, and Escape
   try {
     await page.goto(`${session.address}index.html`);
     await shownAt(page, [480, 180, 960, 720]);
+    // Firefox's WebGL on Xvfb is Mesa's llvmpipe, which it names: the page draws through a 2D canvas.
     assert.equal(await page.evaluate(() => tarnivePresent.drawsWith(document.querySelector('canvas').dataset.window)),
-                 'webgl');
+                 '2d');
     for (const [key, place] of [['F1', [800, 420, 320, 240]], ['F2', [640, 300, 640, 480]], ['F3', [480, 180, 960, 720]]]) {
       await page.keyboard.down(key);
       await shownAt(page, place);
@@ -48,5 +50,8 @@ test('Firefox: the window centred, the F keys, M, a smaller viewport, and Escape
   }
 });
 
-test(`Firefox: the canvas shows the capture tool's frames byte for byte over ${passes} passes`, { skip: missing },
-     () => checkFrames(openFirefox, 'webgl'));
+// WebGL as the address asks, and the 2D canvas the page chooses over llvmpipe.
+for (const [way, query] of [['webgl', '?present=gl'], ['2d', '']]) {
+  test(`Firefox: through ${way}, the canvas shows the capture tool's frames byte for byte over ${passes} passes`,
+       { skip: missing }, () => checkFrames(openFirefox, way, query));
+}

@@ -1,6 +1,6 @@
 // The 2D canvas path against WebGL, step by step: the same clears and pixel transfers (zoomed,
 // from the lower-left corner, with and without the depth test, over parts drawn before and not)
-// leave the same canvas pixels in a browser without WebGL as in one with it.
+// leave the same canvas pixels through a 2D canvas as through WebGL.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -87,10 +87,10 @@ function drawCases() {
   return results;
 }
 
-async function casesIn(browserArgs) {
+async function casesIn(query, browserArgs) {
   const session = await open({ browserArgs });
   try {
-    await session.page.goto(`${session.address}index.html`);
+    await session.page.goto(`${session.address}index.html${query}`);
     await waitFor(session.page, 'the window', () => document.querySelector('canvas'));
     await session.page.keyboard.down('Escape');
     await waitForEnd(session.page);
@@ -103,18 +103,23 @@ async function casesIn(browserArgs) {
   }
 }
 
+// The 2D canvas where the browser has no WebGL, and where the page chose it over a software WebGL.
 test('a 2D canvas gives the pixels WebGL gives, case by case', async () => {
-  const [webgl, flat] = await Promise.all([casesIn([]), casesIn(['--disable-3d-apis'])]);
-  for (const name of Object.keys(webgl)) {
-    assert.equal(webgl[name].way, 'webgl', name);
-    assert.equal(flat[name].way, '2d', name);
-    let differing = 0;
-    for (let at = 0; at < webgl[name].rgb.length; at += 3) {
-      differing += webgl[name].rgb[at] !== flat[name].rgb[at] || webgl[name].rgb[at + 1] !== flat[name].rgb[at + 1] ||
-                   webgl[name].rgb[at + 2] !== flat[name].rgb[at + 2] ? 1 : 0;
+  const [webgl, ...flats] = await Promise.all([
+    casesIn('?present=gl', []), casesIn('', ['--disable-3d-apis']), casesIn('', []),
+  ]);
+  for (const flat of flats) {
+    for (const name of Object.keys(webgl)) {
+      assert.equal(webgl[name].way, 'webgl', name);
+      assert.equal(flat[name].way, '2d', name);
+      let differing = 0;
+      for (let at = 0; at < webgl[name].rgb.length; at += 3) {
+        differing += webgl[name].rgb[at] !== flat[name].rgb[at] || webgl[name].rgb[at + 1] !== flat[name].rgb[at + 1] ||
+                     webgl[name].rgb[at + 2] !== flat[name].rgb[at + 2] ? 1 : 0;
+      }
+      assert.equal(differing, 0, `${name}: ${differing} pixels differ`);
+      // The case draws something of its own: not one colour all over.
+      assert.ok(new Set(webgl[name].rgb).size > 4, `${name} draws a pattern`);
     }
-    assert.equal(differing, 0, `${name}: ${differing} pixels differ`);
-    // The case draws something of its own: not one colour all over.
-    assert.ok(new Set(webgl[name].rgb).size > 4, `${name} draws a pattern`);
   }
 });

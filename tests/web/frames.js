@@ -164,14 +164,14 @@ function differingPixels(expected, actual) {
 }
 
 // One browser's run of all passes: openSession(options) opens the browser's page; way is how the
-// page must draw ('webgl' or '2d').
-async function checkFrames(openSession, way) {
+// page must draw ('webgl' or '2d'); query is the page address's (as '?present=gl'), if any.
+async function checkFrames(openSession, way, query = '') {
   assert.ok(capture, 'TARNIVE_CAPTURE names the capture tool');
   const frames = captureFrames();
   const session = await openSession({ beforeLoad: stepFramesByHand });
   const { page } = session;
   try {
-    await page.goto(`${session.address}index.html`);
+    await page.goto(`${session.address}index.html${query}`);
     // Pass 1 runs as the page starts, then the program waits for a frame.
     await waitFor(page, 'the first pass', () => window.tarniveTest && window.tarniveTest.waiting() === 1);
     const zooms = new Set();

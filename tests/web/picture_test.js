@@ -8,10 +8,16 @@ const test = require('node:test');
 const { open } = require('./harness');
 const { checkFrames, passes } = require('./frames');
 
-// Each way the page draws: WebGL, and a 2D canvas where the browser has no WebGL at all.
-const ways = [['webgl', []], ['2d', ['--disable-3d-apis']]];
+// Each way the page draws, and what makes it draw so: WebGL where the address asks for it; the
+// page's own choice where WebGL is software (headless Chromium's is SwiftShader), a 2D canvas; and
+// a 2D canvas where the browser has no WebGL at all, whatever the address asks.
+const ways = [
+  ['webgl', 'the address asks for WebGL', '?present=gl', []],
+  ['2d', "the page's own choice over a software WebGL", '', []],
+  ['2d', 'the browser has no WebGL', '?present=gl', ['--disable-3d-apis']],
+];
 
-for (const [way, browserArgs] of ways) {
-  test(`through ${way}, the canvas shows the capture tool's frames byte for byte over ${passes} passes`, () =>
-    checkFrames((options) => open({ ...options, browserArgs }), way));
+for (const [way, why, query, browserArgs] of ways) {
+  test(`through ${way} (${why}), the canvas shows the capture tool's frames byte for byte over ${passes} passes`, () =>
+    checkFrames((options) => open({ ...options, browserArgs }), way, query));
 }

@@ -37,28 +37,30 @@ var tarniveFlat = (function () {
   }
 
   // The transferred pixels, rows bottom first and padded to rowBytes, as an image of their own
-  // size, rows top first; taken now, as a texture upload would take them.
+  // size, rows top first; taken now, as a texture upload would take them. The image is opaque
+  // (alpha: false), so that its drawing replaces the pixels under it without blending them.
   function takePixels(context, pixels, width, height, rowBytes) {
     var index = context.doubleBuffered ? context.drawCount++ : 0;
     if (index === context.images.length) {
       var canvas = document.createElement('canvas');
-      context.images.push({ canvas: canvas, g: canvas.getContext('2d'), data: null });
+      context.images.push({ canvas: canvas, g: canvas.getContext('2d', { alpha: false }), data: null });
     }
     var held = context.images[index];
     if (held.data === null || held.data.width !== width || held.data.height !== height) {
       held.canvas.width = width;
       held.canvas.height = height;
       held.data = new ImageData(width, height);
+      held.data.data.fill(255);  // every alpha byte, once: the copy below writes only the colours
     }
     var out = held.data.data;
+    var heap = HEAPU8;
     for (var row = 0; row < height; ++row) {
       var from = pixels + row * rowBytes;
       var to = (height - 1 - row) * width * 4;
       for (var column = 0; column < width; ++column) {
-        out[to] = HEAPU8[from];
-        out[to + 1] = HEAPU8[from + 1];
-        out[to + 2] = HEAPU8[from + 2];
-        out[to + 3] = 255;
+        out[to] = heap[from];
+        out[to + 1] = heap[from + 1];
+        out[to + 2] = heap[from + 2];
         from += 3;
         to += 4;
       }

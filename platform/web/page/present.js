@@ -1,8 +1,9 @@
 // The GL subset's drawing on a canvas with WebGL: the clear, and a pixel transfer as one texture of
 // the transferred pixels (NEAREST, so that each becomes a block of zoom × zoom canvas pixels)
 // on a quad from the canvas's lower-left corner at depth 0, the never-set raster position.
-// Where the browser gives no WebGL context, the same drawing goes through a 2D canvas: the pixels
-// put into an image of their own size, then drawn at the zoom without smoothing (flat.js).
+// Where WebGL is software or the address asks for it (present_choice.js), or where the browser
+// gives no WebGL context, the same drawing goes through a 2D canvas: the pixels put into an image
+// of their own size, then drawn at the zoom without smoothing (flat.js).
 // A double-buffered window keeps the frame's clears and transfers (their pixels taken at once)
 // and draws them on the canvas at the swap: an extra copy of a back buffer would cost a zoom-5
 // frame its animation frame on software WebGL. A single-buffered window draws as it goes.
@@ -150,6 +151,20 @@ var tarnivePresent = (function () {
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   }
 
+  // A canvas's WebGL context with its program, or null where the browser gives none.
+  function webglContext(canvas) {
+    var gl = canvas.getContext('webgl', {
+      alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+      preserveDrawingBuffer: false
+    });
+    return gl && build(gl);
+  }
+
+  function flatContext(canvas) {
+    var g = canvas.getContext('2d', { alpha: false });
+    return g && tarniveFlat.build(g);
+  }
+
   function perform(context, step) {
     if (!context.doubleBuffered) {
       run(context, step);
@@ -168,16 +183,10 @@ var tarnivePresent = (function () {
         return 1;
       }
       var canvas = tarniveStage.canvas(number);
-      var gl = canvas && canvas.getContext('webgl', {
-        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
-        preserveDrawingBuffer: false
-      });
-      var context = gl && build(gl);
-      // No WebGL at all (blocked, or no GL under the browser): a 2D canvas shows the same pixels.
-      if (!gl) {
-        var flat = canvas.getContext('2d', { alpha: false });
-        context = flat && tarniveFlat.build(flat);
-      }
+      // The page's way first (present_choice.js); where it gives no context, the other way: a
+      // canvas has one kind of context for life, so only a context refused leaves room for the other.
+      var context = canvas && (tarnivePresentChoice.way() === 'pixels' ? flatContext(canvas) || webglContext(canvas)
+                                                                     : webglContext(canvas) || flatContext(canvas));
       if (!context) {
         return 0;
       }
