@@ -225,10 +225,20 @@ TEST_P(DemoOnWayland, AfterATapOfF1F3OrF5TheWindowStopsChanging) {
             });
         ASSERT_TRUE(rebuilt) << key << " made no new window: the focus is on " << focusedWindow(session.xwayland())
                              << ", the demo's window is " << before;
-        // Within half a second of the release the last window is there to stay.
-        sleepFor(500);
-        const Window last = demoWindow(session.xwayland());
-        const Geometry geometry = rootGeometry(session.xwayland(), last);
+        // Soon after the release the last window is there to stay: the same window at the same
+        // place for a second (a loaded program may still be making the one its last pass asked for).
+        Window last = 0;
+        Geometry geometry = {0, 0, 0, 0};
+        waitUntilSteady(
+            [&] {
+                const Window now = demoWindow(session.xwayland());
+                const Geometry place = rootGeometry(session.xwayland(), now);
+                const bool same = now != 0 && now == last && place == geometry;
+                last = now;
+                geometry = place;
+                return same;
+            },
+            1000, 8000);
         ASSERT_NE(last, 0u) << key;
         measured(std::string(key) + " gives " + describe(geometry));
         if (std::string(key) == "F5") {
