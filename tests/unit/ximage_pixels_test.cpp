@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,12 +40,19 @@ int lowest(unsigned long mask) {
     return shift;
 }
 
-// GL's conversion of a colour byte into a channel of fewer or more bits: to the nearest of
-// byte / 255 * maximum.
+// A colour byte in a channel of fewer or more bits, as Mesa's software rasterizer stores it: its
+// top bits; or every bit of the wider channel taken from the byte's bits, read again from the top.
 uint32_t channel(unsigned char byte, unsigned long mask) {
-    const unsigned long maximum = mask >> lowest(mask);
-    const double scaled = std::floor(static_cast<double>(byte) / 255.0 * static_cast<double>(maximum) + 0.5);
-    return static_cast<uint32_t>(scaled) << lowest(mask);
+    int bits = 0;
+    while ((mask >> lowest(mask)) >> bits) {
+        ++bits;
+    }
+    uint32_t value = 0;
+    for (int bit = 0; bit < bits; ++bit) {
+        const int fromByte = 7 - bit % 8;
+        value = value << 1 | ((byte >> fromByte) & 1u);
+    }
+    return value << lowest(mask);
 }
 
 uint32_t referencePixel(const Layout& layout, const unsigned char* rgb) {
@@ -116,16 +122,18 @@ TEST(XImagePixels, EveryLayoutGetsGlsRoundedChannelsInTheServersByteOrderTopRowF
     }
 }
 
-TEST(XImagePixels, ChannelsNarrowerOrWiderThanAByteRoundToTheNearestValue) {
+TEST(XImagePixels, ANarrowerChannelKeepsTheBytesTopBitsAWiderOneRepeatsThem) {
     struct Case {
         unsigned long mask;
         unsigned char byte;
         uint32_t value;
     };
     const Case cases[] = {
-        {0x1F, 0, 0},       {0x1F, 255, 31},    {0x1F, 127, 15},    {0x1F, 128, 16},  {0x3F, 128, 32},
-        {0x3F, 4, 1},       {0x3F, 2, 0},       {0x3, 42, 0},       {0x3, 43, 1},     {0x3FF, 255, 1023},
-        {0x3FF, 1, 4},      {0x3FF, 128, 514},  {0xFF, 200, 200},   {0xF800, 255, 0xF800},
+        {0x1F, 0, 0},        {0x1F, 255, 31},     {0x1F, 7, 0},        {0x1F, 8, 1},
+        {0x1F, 168, 21},     {0x1F, 167, 20},     {0x3F, 255, 63},     {0x3F, 3, 0},
+        {0x3F, 4, 1},        {0x3, 63, 0},        {0x3, 64, 1},        {0x3FF, 255, 1023},
+        {0x3FF, 1, 4},       {0x3FF, 64, 257},    {0x3FF, 128, 514},   {0xFF, 200, 200},
+        {0xF800, 255, 0xF800}, {0xFFFF, 0x12, 0x1212},
     };
     for (const Case& each : cases) {
         ximage_pixels::Tables tables;
