@@ -34,10 +34,15 @@ bool contiguous(unsigned long mask) {
 
 void channelTable(unsigned long mask, uint32_t table[256]) {
     const int shift = lowestBit(mask);
-    const uint32_t maximum = static_cast<uint32_t>((1ull << bitCount(mask)) - 1);
+    const int bits = bitCount(mask);
     for (uint32_t value = 0; value < 256; ++value) {
-        // round(value / 255 * maximum), in integers: exact for every width up to 32 bits.
-        const uint64_t scaled = (static_cast<uint64_t>(value) * maximum * 2 + 255) / 510;
+        // A narrower channel keeps the byte's top bits, as Mesa's rasterizers pack a byte into
+        // one; a wider one repeats the byte's bits downwards, so that 255 is the channel's maximum.
+        uint64_t scaled = 0;
+        for (int filled = 0; filled < bits; filled += 8) {
+            const int left = bits - filled;
+            scaled |= left >= 8 ? static_cast<uint64_t>(value) << (left - 8) : value >> (8 - left);
+        }
         table[value] = static_cast<uint32_t>(scaled << shift);
     }
 }

@@ -31,8 +31,8 @@ bool supported(const Layout& layout);
 // contiguous masks.
 
 void makeTables(const Layout& layout, Tables& tables);
-// Each byte scaled to its mask's width by GL's rule for a colour into fewer or more bits (to the
-// nearest value of value * max / 255) and shifted into place.
+// Each byte at its mask's width and shifted into place: into fewer bits its top bits (what Mesa's
+// software rasterizer shows on such a visual), into more its bits repeated downwards.
 
 uint32_t pixelOf(const Tables& tables, const unsigned char* rgb);
 // One pixel's value.
