@@ -21,8 +21,13 @@ rm -f "$pass_output"
 # its bare GL/GLX floor measured in the same run; its lines include
 # "present-vs-bare ratio at scale S: R" and "rebuild-vs-bare ratio at scale S: R" (both loops
 # unpaced). Then both loops paced to the display's refresh as SwapBuffers paces them (60 Hz on
-# Xvfb): "paced cores at scale S: C" (the process's CPU time per second over 5 s),
-# "paced frame interval p99 at scale S: MS" and "paced-vs-bare cost ratio at scale S: R".
+# Xvfb): "paced cores at scale S: C" (the process's CPU time per second over 5 s, the layer
+# choosing the presenter: plain pixels where GL is Mesa's software rasterizer, as here),
+# "paced server cores at scale S: C" (this Xvfb's CPU time over the same seconds), the same two
+# with each presenter asked for ("paced cores at scale S (gl): C", "... (pixels): C"),
+# "paced frame interval p99 at scale S: MS" and "paced-vs-bare cost ratio at scale S: R"; last,
+# "paced frames a second at 144 Hz at scale 5: F" (and "(gl)", "(pixels)"), with the screen given
+# a 144 Hz RandR mode for those runs.
 echo "== present and rebuild (platform/x11, on a private Xvfb)"
 ensure_packages xvfb libgl1-mesa-dri libx11-dev libxi-dev libxrandr-dev libxss-dev libxtst-dev
 present_display_file=$(mktemp)
@@ -33,7 +38,8 @@ for _ in $(seq 100); do
   [ -s "$present_display_file" ] && break
   sleep 0.1
 done
-DISPLAY=":$(tr -d '\n' <"$present_display_file")" build-bench/bench/present/tarnive_present_benchmark
+DISPLAY=":$(tr -d '\n' <"$present_display_file")" TARNIVE_BENCH_SERVER_PID=$present_xvfb \
+  build-bench/bench/present/tarnive_present_benchmark
 
 # A million passes of the whole program on the simulated desktop with a rebuild at every
 # thousandth: its lines are "allocations per pass: N (...)" and the resident memory over the first

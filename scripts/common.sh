@@ -34,7 +34,7 @@ ensure_packages() {
 # protocols and scanner, xkbcommon and EGL for the Wayland backend, stb_image_write and giflib for the
 # capture tool's pictures, GoogleTest and libpng (an independent PNG decoder) for the tests.
 TARNIVE_BUILD_PACKAGES=(g++ make cmake pkg-config libgl-dev libglu1-mesa-dev libx11-dev libxi-dev libxrandr-dev
-                        libxss-dev libsystemd-dev libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+                        libxext-dev libxss-dev libsystemd-dev libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
                         libegl-dev libstb-dev libgif-dev libgtest-dev libgmock-dev libpng-dev)
 
 # What the page's tests and benchmark need: Debian's chromium and firefox-esr, Node with npm, and puppeteer-core as

@@ -4,9 +4,9 @@
 //
 // How a frame is known to show a move: the program draws its HUD title at pointerColumn and
 // pointerRow, the pass's own reading of the pointer, and nothing after readPointer changes them
-// before the swap. The link wraps glXSwapBuffers; the wrapper flushes the frame to the server
-// (Xvfb draws it when it reads the request) and notes the time with the pointer the frame was
-// drawn with. The picture itself cannot tell: the cube spins one degree every frame. A mover
+// before the swap. The face's swap observer, called once each SwapBuffers has shown its frame
+// (through GLX or as plain pixels), flushes the frame to the server (Xvfb draws it when it reads
+// the request) and notes the time with the pointer the frame was drawn with. The picture itself cannot tell: the cube spins one degree every frame. A mover
 // process of its own moves the pointer on its own connection at random times, 70 to 130 ms
 // apart (longer than any latency seen, so that each move is seen before the next; a move that is
 // not is left out and counted), at least 30 pixels in each direction from the last, so that the
@@ -36,10 +36,12 @@
 
 #include "app/frame_loop.h"
 #include "app/pointer.h"
+#include "platform/common/face.h"
 #include "platform/desktop_backends.h"
 #include "platform/x11/x11_layer.h"
 
-extern "C" void __real_glXSwapBuffers(Display* display, GLXDrawable drawable);
+void frameSwapped(int swapsSoFar, void* user);
+// Each SwapBuffers that showed its frame: its time and the pointer it was drawn with.
 
 namespace {
 
@@ -223,6 +225,7 @@ int measureInThisProcess(int scale, unsigned seed) {
     swapRecords.reserve(static_cast<size_t>((warmUpSeconds + movingSeconds + tailSeconds + 1.0) * 1000.0));
     XTestFakeMotionEvent(inputDisplay, -1, x11::primaryWidth() / 2, x11::primaryHeight() / 2, CurrentTime);
     XSync(inputDisplay, False);
+    face::setSwapObserver(frameSwapped, nullptr);
     WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), 1);
     std::vector<Move> moves;
     Move move;
@@ -274,9 +277,8 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    __real_glXSwapBuffers(display, drawable);
-    XFlush(display);
+void frameSwapped(int, void*) {
+    XFlush(x11::display);
     ++swaps;
     if (swapRecords.size() < swapRecords.capacity()) {
         swapRecords.push_back(Swap{monotonicNow(), pointerColumn, pointerRow});

@@ -8,20 +8,30 @@
 // interleaved, and the median of each is kept; a ratio is the median of the rounds' own ratios,
 // each of two runs made one straight after the other, so that a load on the machine that comes and
 // goes weighs on both sides alike. The program is reached through the swaps its loop makes: the
-// link wraps glXSwapBuffers, and the wrapper counts passes, holds keys through XTest and ends the
-// run by setting stopRequested, as the exit test would.
+// face's swap observer sees every SwapBuffers, counts passes, holds keys through XTest and ends
+// the run by setting stopRequested, as the exit test would. The program's GL names are the
+// desktop program's own (face_gl_calls.cpp, over the backend's table), so it presents as tarnive
+// does: as plain pixels where GL is Mesa's software rasterizer. The bare loops are GL's always
+// (TARNIVE_PRESENT=gl).
 //
 // Both loops also time, per frame, what lies between two swaps (the bare loop's glClear and
 // glDrawPixels; the program's whole pass) and the swap itself (the wait for the rasterizer and
-// the transfer to the X server), which shows where a difference between them lies.
+// the transfer to the X server; the link wraps glXSwapBuffers), which shows where a difference
+// between them lies. A pass presented as pixels makes no GLX swap: all of it counts as between.
 //
 // Those figures are of the loops unpaced. Then the same two loops paced to the display's refresh
 // as SwapBuffers paces them (on Xvfb, 60 Hz): the process's own CPU time over five seconds in
-// cores (all its threads, Mesa's among them), the 99th percentile of the time from one swap to
-// the next, and the program's cost against the bare loop's, three rounds interleaved.
+// cores (all its threads, Mesa's among them), the X server's over the same seconds (the Xvfb
+// whose pid TARNIVE_BENCH_SERVER_PID names), the 99th percentile of the time from one swap to
+// the next, and the program's cost against the bare loop's, three rounds interleaved; the
+// program also with each presenter asked for (TARNIVE_PRESENT=gl, =pixels). Last, the frames a
+// second the program shows at scale 5 on a 144 Hz monitor: Xvfb's own mode has no dot clock (the
+// layer counts it as 60 Hz), so the benchmark gives the screen a 144 Hz mode through RandR for
+// those runs and the original one back afterwards.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +39,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +50,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "platform/common/face.h"
 #include "platform/desktop_backends.h"
 #include "platform/window.h"
 #include "platform/x11/swap_pacing.h"
@@ -84,6 +98,9 @@ long timedFrames = 0;
 double betweenSeconds = 0.0;
 double inSwapSeconds = 0.0;
 Clock::time_point lastSwapReturn;
+Clock::time_point lastFrameShown;
+// The frame being shown went through glXSwapBuffers (GL presented it), timed there.
+bool swappedByGlx = false;
 
 // Paced: the time from each swap's return to the next one's, and the process's CPU time. Only the
 // paced measurements keep the intervals, in room made before they start (enough for a 1000 Hz
@@ -92,6 +109,8 @@ bool keepingIntervals = false;
 const size_t intervalRoom = static_cast<size_t>(pacedSeconds * 1000.0);
 std::vector<double> swapIntervals;
 double cpuSecondsAtStart = 0.0;
+double serverSecondsAtStart = 0.0;
+double serverCores = 0.0;
 
 double processCpuSeconds() {
     rusage usage;
@@ -100,19 +119,65 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-void timedSwap(Display* display, GLXDrawable drawable) {
+// User and system time of the X server so far, in seconds (/proc/PID/stat, fields 14 and 15);
+// 0 where TARNIVE_BENCH_SERVER_PID names no process.
+double serverCpuSeconds() {
+    const char* pid = std::getenv("TARNIVE_BENCH_SERVER_PID");
+    if (pid == nullptr || *pid == '\0') {
+        return 0.0;
+    }
+    std::ifstream file(std::string("/proc/") + pid + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos) {
+        return 0.0;
+    }
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A GLX swap: the time before it since the last frame and the time in it. The bare unpaced loop
+// calls it itself (direct); the others reach it through SwapBuffers, whose end counts the frame.
+void timedSwap(Display* display, GLXDrawable drawable, bool direct) {
     const Clock::time_point called = Clock::now();
     __real_glXSwapBuffers(display, drawable);
     const Clock::time_point returned = Clock::now();
     if (timingFrames) {
         betweenSeconds += std::chrono::duration<double>(called - lastSwapReturn).count();
         inSwapSeconds += std::chrono::duration<double>(returned - called).count();
+        if (direct) {
+            ++timedFrames;
+        }
+    }
+    lastSwapReturn = returned;
+    swappedByGlx = !direct;
+}
+
+// The end of a SwapBuffers: the interval since the last one, and the frame counted; a frame that
+// was put as pixels spent all its time between swaps.
+void noteFrameShown() {
+    const Clock::time_point returned = Clock::now();
+    if (timingFrames) {
+        if (!swappedByGlx) {
+            betweenSeconds += std::chrono::duration<double>(returned - lastSwapReturn).count();
+        }
         if (keepingIntervals) {
-            swapIntervals.push_back(std::chrono::duration<double>(returned - lastSwapReturn).count());
+            swapIntervals.push_back(std::chrono::duration<double>(returned - lastFrameShown).count());
         }
         ++timedFrames;
     }
-    lastSwapReturn = returned;
+    if (!swappedByGlx) {
+        lastSwapReturn = returned;
+    }
+    lastFrameShown = returned;
+    swappedByGlx = false;
 }
 
 // Timing starts at the return of the swap before the first timed frame.
@@ -165,6 +230,7 @@ void startPacedMeasurement() {
     measureStart = Clock::now();
     measureFrom = swaps;
     cpuSecondsAtStart = processCpuSeconds();
+    serverSecondsAtStart = serverCpuSeconds();
     swapIntervals.clear();
     swapIntervals.reserve(intervalRoom);
     keepingIntervals = true;
@@ -175,7 +241,9 @@ bool pacedMeasurementDone() {
     if (secondsSince(measureStart) < pacedSeconds) {
         return false;
     }
-    result = (processCpuSeconds() - cpuSecondsAtStart) / secondsSince(measureStart);
+    const double seconds = secondsSince(measureStart);
+    result = (processCpuSeconds() - cpuSecondsAtStart) / seconds;
+    serverCores = (serverCpuSeconds() - serverSecondsAtStart) / seconds;
     timingFrames = false;
     return true;
 }
@@ -211,7 +279,7 @@ void drawBareFrame(int scale, GLXDrawable drawable) {
     glPixelZoom(static_cast<GLfloat>(scale), static_cast<GLfloat>(scale));
     ++bareFrame[(bareFrames++ * 3) % sizeof bareFrame];
     glDrawPixels(320, 240, GL_RGB, GL_UNSIGNED_BYTE, bareFrame);
-    timedSwap(x11::display, drawable);
+    timedSwap(x11::display, drawable, true);
 }
 
 // The program's own window and context, opened as the program opens them, then a bare loop.
@@ -240,7 +308,7 @@ double runBarePresent(int scale) {
 }
 
 // The same frame, swapped as SwapBuffers swaps: at the refresh deadline (the swap reaches
-// timedSwap through the link's wrapper).
+// timedSwap through the link's wrapper, its end noteFrameShown through the swap observer).
 void drawPacedBareFrame(int scale) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPixelZoom(static_cast<GLfloat>(scale), static_cast<GLfloat>(scale));
@@ -350,8 +418,30 @@ double runBareRebuild(int scale) {
 
 // ---- One measurement per process; the parent runs them and prints the ratios -------------------
 
-double measureInThisProcess(const std::string& what, int scale) {
+// The program's frames after every SwapBuffers, whichever presenter showed them.
+void frameShown(int, void*) {
+    noteFrameShown();
+    ++swaps;
+    if (mode == Mode::realPass) {
+        steerRealPass();
+    } else if (mode == Mode::realRebuild) {
+        steerRealRebuild();
+    } else if (mode == Mode::pacedPass) {
+        steerPacedPass();
+    }
+}
+
+// presenter: "default" leaves the choice to the layer, "gl" or "pixels" asks for one. The bare
+// loops are GL's.
+double measureInThisProcess(const std::string& what, int scale, const std::string& presenter) {
+    const bool bare = what.find("bare") != std::string::npos;
+    if (bare || presenter != "default") {
+        setenv("TARNIVE_PRESENT", bare ? "gl" : presenter.c_str(), 1);
+    } else {
+        unsetenv("TARNIVE_PRESENT");
+    }
     platform_backend::select(&x11Backend);
+    face::setSwapObserver(frameShown, nullptr);
     if (!x11::openDisplay() || (inputDisplay = XOpenDisplay(nullptr)) == nullptr) {
         std::fprintf(stderr, "present benchmark: cannot open the X display\n");
         std::exit(1);
@@ -379,23 +469,26 @@ double measureInThisProcess(const std::string& what, int scale) {
 }
 
 // What one child measured: its figure (frames a second, or milliseconds a rebuild), and for the
-// present loops the microseconds a frame between swaps and in the swap.
+// present loops the microseconds a frame between swaps and in the swap; paced, the cores, the
+// interval's 99th percentile, frames a second and the server's cores.
 struct Measurement {
     double figure;
     double between;
     double inSwap;
+    double server;
 };
 
-Measurement measureInChild(const char* self, const std::string& what, int scale) {
+Measurement measureInChild(const char* self, const std::string& what, int scale,
+                           const std::string& presenter = "default") {
     int pipeEnds[2];
-    Measurement measured = {0.0, 0.0, 0.0};
+    Measurement measured = {0.0, 0.0, 0.0, 0.0};
     if (pipe(pipeEnds) != 0) {
         return measured;
     }
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
-        execl(self, self, what.c_str(), std::to_string(scale).c_str(), static_cast<char*>(nullptr));
+        execl(self, self, what.c_str(), std::to_string(scale).c_str(), presenter.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -403,7 +496,8 @@ Measurement measureInChild(const char* self, const std::string& what, int scale)
     const ssize_t length = read(pipeEnds[0], text, sizeof text - 1);
     close(pipeEnds[0]);
     waitpid(child, nullptr, 0);
-    if (length > 0 && std::sscanf(text, "%lf %lf %lf", &measured.figure, &measured.between, &measured.inSwap) < 1) {
+    if (length > 0 && std::sscanf(text, "%lf %lf %lf %lf", &measured.figure, &measured.between, &measured.inSwap,
+                                  &measured.server) < 1) {
         measured.figure = 0.0;
     }
     return measured;
@@ -441,16 +535,22 @@ double medianRatio(const std::vector<Measurement>& program, const std::vector<Me
     return median(ratios);
 }
 
-// The paced loops, three rounds interleaved as above.
+// The paced loops, three rounds interleaved as above: the program with the layer's choice of
+// presenter against the bare loop, then the program with each presenter asked for.
 void reportPaced(const char* self, const int (&scales)[3]) {
     const char* kinds[] = {"paced-pass", "paced-bare"};
+    const char* presenters[] = {"gl", "pixels"};
     const int rounds = 3;
     std::vector<Measurement> samples[3][2];
+    std::vector<Measurement> asked[3][2];
     for (int round = 0; round < rounds; ++round) {
         for (int scale = 0; scale < 3; ++scale) {
             const int first = round % 2;
             samples[scale][first].push_back(measureInChild(self, kinds[first], scales[scale]));
             samples[scale][1 - first].push_back(measureInChild(self, kinds[1 - first], scales[scale]));
+            asked[scale][first].push_back(measureInChild(self, "paced-pass", scales[scale], presenters[first]));
+            asked[scale][1 - first].push_back(
+                measureInChild(self, "paced-pass", scales[scale], presenters[1 - first]));
         }
     }
     for (int scale = 0; scale < 3; ++scale) {
@@ -462,36 +562,152 @@ void reportPaced(const char* self, const int (&scales)[3]) {
                     median(figures(bare, &Measurement::inSwap)), median(figures(bare, &Measurement::figure)),
                     median(figures(bare, &Measurement::between)));
         std::printf("paced cores at scale %d: %.3f\n", scales[scale], median(figures(pass, &Measurement::figure)));
+        std::printf("paced server cores at scale %d: %.3f\n", scales[scale],
+                    median(figures(pass, &Measurement::server)));
+        for (int presenter = 0; presenter < 2; ++presenter) {
+            const std::vector<Measurement>& each = asked[scale][presenter];
+            std::printf("paced cores at scale %d (%s): %.3f\n", scales[scale], presenters[presenter],
+                        median(figures(each, &Measurement::figure)));
+            std::printf("paced server cores at scale %d (%s): %.3f\n", scales[scale], presenters[presenter],
+                        median(figures(each, &Measurement::server)));
+        }
         std::printf("paced frame interval p99 at scale %d: %.1f\n", scales[scale],
                     median(figures(pass, &Measurement::between)));
         std::printf("paced-vs-bare cost ratio at scale %d: %.2f\n", scales[scale], medianRatio(pass, bare));
     }
 }
 
-}  // namespace
+// ---- A 144 Hz monitor through RandR -----------------------------------------------------------
 
-extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) {
-    timedSwap(display, drawable);
-    ++swaps;
-    if (mode == Mode::realPass) {
-        steerRealPass();
-    } else if (mode == Mode::realRebuild) {
-        steerRealRebuild();
-    } else if (mode == Mode::pacedPass) {
-        steerPacedPass();
+// A 1920x1080 mode whose dot clock makes exactly 144 refreshes a second.
+XRRModeInfo mode144() {
+    static char name[] = "1920x1080_144";
+    XRRModeInfo mode = {};
+    mode.width = 1920;
+    mode.height = 1080;
+    mode.hSyncStart = 2088;
+    mode.hSyncEnd = 2296;
+    mode.hTotal = 2672;
+    mode.vSyncStart = 1083;
+    mode.vSyncEnd = 1088;
+    mode.vTotal = 1177;
+    mode.dotClock = 144ul * mode.hTotal * mode.vTotal;
+    mode.modeFlags = RR_HSyncNegative | RR_VSyncPositive;
+    mode.name = name;
+    mode.nameLength = sizeof name - 1;
+    return mode;
+}
+
+struct RateChange {
+    Display* display = nullptr;
+    RRCrtc crtc = None;
+    RROutput output = None;
+    RRMode original = None;
+    RRMode added = None;
+    int x = 0;
+    int y = 0;
+    Rotation rotation = RR_Rotate_0;
+};
+
+// The first lit CRTC shows the 144 Hz mode; false where the server would not take it.
+bool showAt144Hz(RateChange& change) {
+    change.display = XOpenDisplay(nullptr);
+    if (change.display == nullptr) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(change.display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(change.display, root);
+    for (int index = 0; resources != nullptr && index < resources->ncrtc && change.crtc == None; ++index) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(change.display, resources, resources->crtcs[index]);
+        if (crtc != nullptr && crtc->mode != None && crtc->noutput > 0) {
+            change.crtc = resources->crtcs[index];
+            change.output = crtc->outputs[0];
+            change.original = crtc->mode;
+            change.x = crtc->x;
+            change.y = crtc->y;
+            change.rotation = crtc->rotation;
+        }
+        if (crtc != nullptr) {
+            XRRFreeCrtcInfo(crtc);
+        }
+    }
+    bool shown = false;
+    if (change.crtc != None) {
+        XRRModeInfo wanted = mode144();
+        change.added = XRRCreateMode(change.display, root, &wanted);
+        XRRAddOutputMode(change.display, change.output, change.added);
+        shown = XRRSetCrtcConfig(change.display, resources, change.crtc, CurrentTime, change.x, change.y,
+                                 change.added, change.rotation, &change.output, 1) == RRSetConfigSuccess;
+        XSync(change.display, False);
+    }
+    if (resources != nullptr) {
+        XRRFreeScreenResources(resources);
+    }
+    return shown;
+}
+
+void restoreRate(RateChange& change) {
+    if (change.display == nullptr) {
+        return;
+    }
+    if (change.added != None) {
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(change.display, DefaultRootWindow(change.display));
+        if (resources != nullptr) {
+            XRRSetCrtcConfig(change.display, resources, change.crtc, CurrentTime, change.x, change.y, change.original,
+                             change.rotation, &change.output, 1);
+            XRRFreeScreenResources(resources);
+        }
+        XRRDeleteOutputMode(change.display, change.output, change.added);
+        XRRDestroyMode(change.display, change.added);
+    }
+    XCloseDisplay(change.display);
+    change = RateChange{};
+}
+
+// The frames a second the program shows at scale 5, paced to a 144 Hz monitor, with the layer's
+// choice of presenter and with each one asked for.
+void report144Hz(const char* self) {
+    RateChange change;
+    const char* presenters[] = {"default", "gl", "pixels"};
+    if (!showAt144Hz(change)) {
+        restoreRate(change);
+        for (const char* presenter : presenters) {
+            std::printf("paced frames a second at 144 Hz at scale 5%s: not measured\n",
+                        std::strcmp(presenter, "default") == 0 ? "" : (std::string(" (") + presenter + ")").c_str());
+        }
+        return;
+    }
+    std::vector<Measurement> samples[3];
+    for (int round = 0; round < 3; ++round) {
+        for (int presenter = 0; presenter < 3; ++presenter) {
+            samples[presenter].push_back(measureInChild(self, "paced-pass", 5, presenters[presenter]));
+        }
+    }
+    restoreRate(change);
+    for (int presenter = 0; presenter < 3; ++presenter) {
+        const std::string suffix = presenter == 0 ? "" : std::string(" (") + presenters[presenter] + ")";
+        std::printf("paced frames a second at 144 Hz at scale 5%s: %.1f\n", suffix.c_str(),
+                    median(figures(samples[presenter], &Measurement::inSwap)));
+        std::printf("paced cores at 144 Hz at scale 5%s: %.3f\n", suffix.c_str(),
+                    median(figures(samples[presenter], &Measurement::figure)));
     }
 }
 
+}  // namespace
+
+extern "C" void __wrap_glXSwapBuffers(Display* display, GLXDrawable drawable) { timedSwap(display, drawable, false); }
+
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strncmp(argv[1], "paced-", 6) == 0) {
-        // Cores, then the 99th percentile of the swap intervals in milliseconds, then frames a second.
-        const double cores = measureInThisProcess(argv[1], std::atoi(argv[2]));
-        std::printf("%.6f %.3f %.3f\n", cores, percentile(swapIntervals, 0.99) * 1000.0,
-                    static_cast<double>(swapIntervals.size()) / pacedSeconds);
+    if (argc == 4 && std::strncmp(argv[1], "paced-", 6) == 0) {
+        // Cores, the 99th percentile of the swap intervals in milliseconds, frames a second, and
+        // the server's cores.
+        const double cores = measureInThisProcess(argv[1], std::atoi(argv[2]), argv[3]);
+        std::printf("%.6f %.3f %.3f %.6f\n", cores, percentile(swapIntervals, 0.99) * 1000.0,
+                    static_cast<double>(swapIntervals.size()) / pacedSeconds, serverCores);
         return 0;
     }
-    if (argc == 3) {
-        const double figure = measureInThisProcess(argv[1], std::atoi(argv[2]));
+    if (argc == 4) {
+        const double figure = measureInThisProcess(argv[1], std::atoi(argv[2]), argv[3]);
         std::printf("%.6f %.3f %.3f\n", figure, microsecondsPerFrame(betweenSeconds), microsecondsPerFrame(inSwapSeconds));
         return 0;
     }
@@ -499,6 +715,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "paced") == 0) {
         // Only the paced figures.
         reportPaced(argv[0], scales);
+        report144Hz(argv[0]);
         return 0;
     }
     const char* kinds[] = {"pass", "bare-pass", "rebuild", "bare-rebuild"};
@@ -534,5 +751,6 @@ int main(int argc, char** argv) {
         std::printf("rebuild-vs-bare ratio at scale %d: %.2f\n", scales[scale], medianRatio(rebuild, bare));
     }
     reportPaced(argv[0], scales);
+    report144Hz(argv[0]);
     return 0;
 }

@@ -2,18 +2,14 @@
 // (platform/backend.h), over Xlib and GLX through $DISPLAY.
 #include <cstdio>
 
-#include "platform/common/driver_gl.h"
 #include "platform/common/stock_resources.h"
 #include "platform/desktop_backends.h"
+#include "platform/x11/pixel_presentation.h"
 #include "platform/x11/x11_layer.h"
 
 using namespace x11;
 
 namespace {
-
-// The program's GL is always the driver's here; a window presented as plain pixels would answer
-// with software_gl_calls' table instead.
-const GlCalls* glCalls() { return driver_gl::calls(); }
 
 const char* open() {
     if (openDisplay()) {
@@ -31,7 +27,7 @@ extern const PlatformBackend x11Backend;
 const PlatformBackend x11Backend = {
     "x11",
     true,   // live: a call that fails by itself is written into a recorded demo
-    false,  // glCounted: GL is the driver's, not counted call by call
+    false,  // glCounted: GL calls (the driver's or the software table's) are not counted call by call
     true,   // asksScreenSaver: a window's refusal suspends the server's saver and holds the bus inhibitor
     open, closeDisplay,
     pumpIfAnythingArrived, keyHeld, pointerPosition, screenMetric, cursorCountChanged,

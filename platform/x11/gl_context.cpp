@@ -3,13 +3,24 @@
 // A pixel format is an index (from 1) into the layer's list of the screen's GLX frame-buffer
 // configs that draw to windows in RGBA. X fixes a window's visual when it is created, so
 // SetPixelFormat re-creates the still unmapped X window with the config's visual.
+//
+// The presenter is chosen once per rendering context, when it is made: where the GLX context's GL
+// is Mesa's software rasterizer (or TARNIVE_PRESENT=pixels), the program's GL is the software
+// table's, drawn into a target of the window's size and put on the window as plain pixels
+// (shm_presenter.cpp); TARNIVE_PRESENT=gl always keeps the driver's. The GLX context is made and
+// made current all the same, so that every call fails where and as it did.
 #include <GL/glx.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "platform/common/driver_gl.h"
+#include "platform/common/software_gl_calls.h"
+#include "platform/x11/pixel_presentation.h"
 #include "platform/x11/swap_pacing.h"
 #include "platform/x11/x11_layer.h"
 
@@ -44,13 +55,26 @@ struct PixelFormat {
 struct RenderingContext {
     GLXContext context;
     int pixelFormat;
+    bool software;  // its GL is the software table's, presented as plain pixels
+    software_gl::Context gl;
 };
+
+// A window's frame drawn in memory, while a software context draws into it.
+struct WindowDrawing {
+    bool software;
+    software_gl::Target target;
+};
+
+enum class Presenting { automatic, pixels, gl };
 
 std::vector<PixelFormat> pixelFormats;
 bool pixelFormatsRead = false;
 std::map<HDC, HWND> deviceContexts;
 std::map<HGLRC, RenderingContext> renderingContexts;
+std::map<HWND, WindowDrawing> drawings;
 HGLRC currentContext = nullptr;
+HWND currentWindow = nullptr;  // the window the current context draws into
+int softwareRenderer = -1;     // whether GLX's GL draws in software: unknown until a context tells
 uintptr_t nextDeviceContext = 0x20000;
 uintptr_t nextRenderingContext = 0x30000;
 
@@ -141,7 +165,66 @@ bool releaseCurrentContext() {
     const unsigned long firstSerial = beginErrorTrap();
     const bool released = glXMakeContextCurrent(display, None, None, nullptr);
     currentContext = nullptr;
+    currentWindow = nullptr;
+    software_gl_calls::unbind();
     return endErrorTrap(firstSerial) && released;
+}
+
+// TARNIVE_PRESENT: "pixels" draws in memory and puts plain pixels, "gl" always draws with GLX;
+// otherwise the renderer decides.
+Presenting presenting() {
+    const char* value = std::getenv("TARNIVE_PRESENT");
+    if (value != nullptr && std::strcmp(value, "pixels") == 0) {
+        return Presenting::pixels;
+    }
+    if (value != nullptr && std::strcmp(value, "gl") == 0) {
+        return Presenting::gl;
+    }
+    return Presenting::automatic;
+}
+
+// Mesa's software rasterizers: llvmpipe, softpipe, swrast. Asked once a connection, of its first
+// context made current on its window for the question; where that cannot be done the driver's GL
+// is kept. Whatever was current before is current again afterwards.
+bool drawsInSoftware(const WindowRecord& window, GLXContext context) {
+    if (softwareRenderer >= 0) {
+        return softwareRenderer == 1;
+    }
+    const GLXContext previous = glXGetCurrentContext();
+    const GLXDrawable draw = glXGetCurrentDrawable();
+    const GLXDrawable read = glXGetCurrentReadDrawable();
+    const unsigned long firstSerial = beginErrorTrap();
+    if (glXMakeContextCurrent(display, window.xWindow, window.xWindow, context)) {
+        const char* name = driver_gl::renderer();
+        softwareRenderer = (std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
+                            std::strstr(name, "swrast") != nullptr)
+                               ? 1
+                               : 0;
+        glXMakeContextCurrent(display, previous != nullptr ? draw : None, previous != nullptr ? read : None, previous);
+    }
+    endErrorTrap(firstSerial);
+    return softwareRenderer == 1;
+}
+
+// The frame in memory has the window's size, as GLX's buffers follow the X window's; a new size
+// starts black, at a uniform depth of 1.
+void followWindowSize(WindowDrawing& drawing, const WindowRecord& window) {
+    const int width = clientWidth(window.rect);
+    const int height = clientHeight(window.rect);
+    if (drawing.target.width != width || drawing.target.height != height) {
+        software_gl::sizeTarget(drawing.target, width, height);
+    }
+}
+
+void bindCurrent(const WindowRecord& window, RenderingContext& context) {
+    WindowDrawing& drawing = drawings[window.handle];
+    drawing.software = context.software;
+    if (context.software) {
+        followWindowSize(drawing, window);
+        software_gl_calls::bind(&context.gl, &drawing.target, 1.0f);
+    } else {
+        software_gl_calls::unbind();
+    }
 }
 
 }  // namespace
@@ -151,13 +234,52 @@ WindowRecord* windowOfDeviceContext(HDC deviceContext) {
     return entry == deviceContexts.end() ? nullptr : findWindow(entry->second);
 }
 
+const GlCalls* glCalls() {
+    if (currentContext == nullptr || !renderingContexts[currentContext].software) {
+        // With no context current the driver's calls do nothing, as the software table's would.
+        return driver_gl::calls();
+    }
+    const WindowRecord* window = findWindow(currentWindow);
+    if (window != nullptr) {
+        followWindowSize(drawings[currentWindow], *window);
+    }
+    return software_gl_calls::calls();
+}
+
+const software_gl::Target* pixelsToPresent(const WindowRecord& window) {
+    const auto entry = drawings.find(window.handle);
+    return entry != drawings.end() && entry->second.software ? &entry->second.target : nullptr;
+}
+
+int visualDepth(const WindowRecord& window) {
+    return window.pixelFormat >= 1 && window.pixelFormat <= static_cast<int>(pixelFormats.size())
+               ? pixelFormats[window.pixelFormat - 1].visualDepth
+               : 0;
+}
+
 void forgetPixelFormats() {
+    releaseAllPixelImages();
+    drawings.clear();
+    if (currentContext != nullptr && renderingContexts[currentContext].software) {
+        software_gl_calls::bind(&renderingContexts[currentContext].gl, nullptr, 1.0f);
+    }
+    currentWindow = nullptr;
+    softwareRenderer = -1;
     pixelFormats.clear();
     pixelFormatsRead = false;
 }
 
 void releaseWindowGl(WindowRecord& window) {
     forgetPacedWindow(window.xWindow);
+    if (currentWindow == window.handle) {
+        if (currentContext != nullptr && renderingContexts[currentContext].software) {
+            // The context stays current without a target: drawing with it has no effect.
+            software_gl_calls::bind(&renderingContexts[currentContext].gl, nullptr, 1.0f);
+        }
+        currentWindow = nullptr;
+    }
+    releasePixelImages(window.handle);
+    drawings.erase(window.handle);
     if (window.deviceContext != nullptr) {
         deviceContexts.erase(window.deviceContext);
         window.deviceContext = nullptr;
@@ -230,9 +352,12 @@ HGLRC createContext(HDC deviceContext) {
         }
         return nullptr;
     }
+    const Presenting how = presenting();
+    const bool software =
+        how == Presenting::pixels || (how == Presenting::automatic && drawsInSoftware(*window, context));
     const HGLRC handle = reinterpret_cast<HGLRC>(nextRenderingContext);
     nextRenderingContext += 0x10;
-    renderingContexts[handle] = RenderingContext{context, window->pixelFormat};
+    renderingContexts[handle] = RenderingContext{context, window->pixelFormat, software, software_gl::initialContext()};
     return handle;
 }
 
@@ -251,6 +376,8 @@ BOOL makeCurrent(HDC deviceContext, HGLRC context) {
         return FALSE;
     }
     currentContext = context;
+    currentWindow = window->handle;
+    bindCurrent(*window, entry->second);
     return TRUE;
 }
 

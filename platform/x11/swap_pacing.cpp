@@ -14,6 +14,10 @@
 //
 // vblank_mode=0 in the environment, Mesa's own switch for this, turns all of it off.
 //
+// A window presented as plain pixels (pixel_presentation.h) has no driver swap: it is always
+// paced by the deadline's sleep, its frame converted into an image before the sleep and put at
+// the deadline.
+//
 // Paced, Mesa's software rasterizer is given one thread of its own (LP_NUM_THREADS=1, unless the
 // environment sets it) instead of one per processor: the picture is at most 1600x1200 pixels,
 // which one thread draws well within a refresh, while handing each frame out to a thread per
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "platform/common/frame_deadline.h"
+#include "platform/x11/pixel_presentation.h"
 #include "platform/x11/swap_pacing.h"
 
 namespace x11 {
@@ -210,11 +215,11 @@ bool askDriverInterval(Window xWindow) {
     return endErrorTrap(firstSerial) && asked;
 }
 
-void startWindow(const WindowRecord& window) {
+void startWindow(const WindowRecord& window, bool driverSwaps) {
     pacedWindow = window.xWindow;
     readMonitorRates();
     useRateOf(window.rect);
-    if (waiting == Waiting::undecided || waiting == Waiting::driver) {
+    if (driverSwaps && (waiting == Waiting::undecided || waiting == Waiting::driver)) {
         // A window the driver's interval cannot be set on is paced by sleeping.
         if (!askDriverInterval(window.xWindow)) {
             waiting = Waiting::sleep;
@@ -238,9 +243,9 @@ void watchDriver(int64_t returned) {
     }
 }
 
-void noteWindow(const WindowRecord& window) {
+void noteWindow(const WindowRecord& window, bool driverSwaps) {
     if (window.xWindow != pacedWindow) {
-        startWindow(window);
+        startWindow(window, driverSwaps);
     } else if (monitorsChanged) {
         readMonitorRates();
         useRateOf(window.rect);
@@ -252,7 +257,11 @@ void noteWindow(const WindowRecord& window) {
 // Whether the swap is known to be paced: by the driver's interval, or by the common deadline.
 bool paced(HDC deviceContext) {
     const WindowRecord* window = windowOfDeviceContext(deviceContext);
-    return window != nullptr && window->pixelFormat != 0 && (waiting == Waiting::driver || waiting == Waiting::sleep);
+    if (window == nullptr || window->pixelFormat == 0 || waiting == Waiting::off) {
+        return false;
+    }
+    // Plain pixels are always paced by the deadline's sleep; the driver's swap once its trial is over.
+    return pixelsToPresent(*window) != nullptr || waiting == Waiting::driver || waiting == Waiting::sleep;
 }
 
 }  // namespace
@@ -296,7 +305,11 @@ bool swapWaits(HDC deviceContext) {
     if (window == nullptr || window->pixelFormat == 0 || waiting == Waiting::off) {
         return true;
     }
-    noteWindow(*window);
+    if (pixelsToPresent(*window) != nullptr) {
+        noteWindow(*window, false);
+        return false;
+    }
+    noteWindow(*window, true);
     return waiting != Waiting::sleep;
 }
 
@@ -306,8 +319,14 @@ double refreshRate(HDC deviceContext) { return paced(deviceContext) ? pacedRate 
 
 // Sleeping: the frame is finished first (software GL draws when it is flushed), then sent at the
 // deadline, so that frames reach the screen a refresh apart however long each took to draw.
-void finishFrame(HDC) {
-    glFinish();
+void finishFrame(HDC deviceContext) {
+    const WindowRecord* window = windowOfDeviceContext(deviceContext);
+    const software_gl::Target* pixels = window != nullptr ? pixelsToPresent(*window) : nullptr;
+    if (pixels != nullptr) {
+        preparePixels(*window, *pixels);
+    } else {
+        glFinish();
+    }
     // The server handles whatever the pass asked of it meanwhile.
     XFlush(display);
 }
@@ -316,6 +335,9 @@ BOOL presentNow(HDC deviceContext) {
     const WindowRecord* window = windowOfDeviceContext(deviceContext);
     if (window == nullptr || window->pixelFormat == 0) {
         return FALSE;
+    }
+    if (const software_gl::Target* pixels = pixelsToPresent(*window)) {
+        return putPixels(*window, *pixels) ? TRUE : FALSE;
     }
     // No error trap here: a round trip per frame would cost more than the rest of the layer.
     glXSwapBuffers(display, window->xWindow);

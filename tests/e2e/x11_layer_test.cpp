@@ -42,6 +42,9 @@ protected:
     void SetUp() override {
         ASSERT_NE(server.display(), nullptr);
         setenv("DISPLAY", server.name().c_str(), 1);
+        // These tests call the driver's GL names themselves (this program does not define them
+        // over the backend's table), so their frames are the driver's, swapped by GLX.
+        setenv("TARNIVE_PRESENT", "gl", 1);
         platform_backend::select(&x11Backend);
         ASSERT_TRUE(x11::openDisplay());
         received.clear();
@@ -57,6 +60,7 @@ protected:
         }
         UnregisterClassA("OpenGL", GetModuleHandleA(nullptr));
         x11::closeDisplay();
+        unsetenv("TARNIVE_PRESENT");
     }
 
     HWND openWindow(int x, int y, int width, int height) {
