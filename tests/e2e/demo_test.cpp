@@ -82,9 +82,9 @@ TEST(Demo, ARecordedRunPlaysBackFrameForFrame) {
     unlink(demo.c_str());
 }
 
-// Fluxbox puts the 1600x1200 window that F5 asks for at 160,-60 elsewhere (0,-140, or 320,-70
-// while the window it replaces is still shown): the demo says so, and the playback steers the
-// pointer from there.
+// Fluxbox puts the 1600x1200 window that F5 asks for at 160,-60 elsewhere (where depends on the
+// windows shown, the one it replaces among them for a moment): the demo says so, and the playback
+// steers the pointer from there.
 TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
     XServer server;
     Display* display = server.display();
@@ -96,19 +96,25 @@ TEST(Demo, AWindowTheManagerMovedPlaysBackFromWhereItWas) {
     std::vector<Shot> shots;
     ASSERT_TRUE(shootAt(display, "the first window", {480, 180, 960, 720}, 3, &shots)) << tarnive->errorOutput();
     holdKey(display, "F5", 120);
-    // Fluxbox puts it at 0,-140, or at 320,-70 while the window it replaces is still shown (a
-    // window made again while F5 is held may stand a moment at the other place).
+    // Fluxbox puts it away from the windows shown, and the one it replaces stays shown until the
+    // new one has the focus: its place varies (0,-140, 320,-70, 320,-140). The one that stays.
     Geometry tall = {0, 0, 0, 0};
-    for (const Geometry& place : {Geometry{0, -140, 1600, 1200}, Geometry{320, -70, 1600, 1200}}) {
-        if (tall.width == 0 && waitForSteadyWindowAt(display, "Tarnive", place, 3000) != 0) {
+    Window last = 0;
+    int steady = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Window now = findWindowNamed(display, "Tarnive");
+            const Geometry place = now != 0 ? rootGeometry(display, now) : Geometry{0, 0, 0, 0};
+            steady = now == last && place == tall && place.width == 1600 && place.height == 1200 ? steady + 1 : 0;
+            last = now;
             tall = place;
-        }
-    }
-    ASSERT_NE(tall.width, 0) << "the F5 window at neither place: "
-                             << describe(rootGeometry(display, findWindowNamed(display, "Tarnive")));
+            return steady >= 25;
+        },
+        8000))
+        << "the F5 window: " << describe(tall);
     ASSERT_TRUE(waitForSteadyWindowAt(display, "Tarnive", tall, 5000) != 0);
     // The part above fluxbox's toolbar, the screen's last 20 rows.
-    const Geometry aboveToolbar = {tall.x, tall.y, tall.width, 1060 - tall.y};
+    const Geometry aboveToolbar = {tall.x, tall.y, tall.width, std::min(tall.height, 1060 - tall.y)};
     ASSERT_TRUE(shootOnceDrawn(display, "after F5", aboveToolbar, 5, &shots));
     movePointer(display, 700, 300);
     sleepFor(120);

@@ -72,9 +72,10 @@ struct Desktop {
     std::vector<std::string> manager;
     std::vector<std::string> compositor;  // empty: none
     Geometry tallWindow;  // where each puts F5's 1600x1200 window, asked for at 160,-60 on 1080 lines
-    // Where else it may put it: fluxbox places a new window away from one still shown, and the
-    // window F5 replaces stays shown until the new one has the focus (0x0: nowhere else).
-    Geometry tallWindowBesideTheOld = {0, 0, 0, 0};
+    // Whether it may put it elsewhere: fluxbox places a new window away from the windows shown,
+    // and the one F5 replaces stays shown until the new one has the focus, so its place varies
+    // (0,-140, 320,-70, 320,-140 seen); only the size is then checked.
+    bool placeVaries = false;
 };
 
 void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
@@ -115,7 +116,8 @@ TEST_P(DemoUnderWindowManager, PlacesShowsAndKeepsTheWindowAndEscapeEndsIt) {
         [&] {
             const Window tall = findWindowNamed(display, "Tarnive");
             const Geometry placed = tall != 0 ? rootGeometry(display, tall) : Geometry{0, 0, 0, 0};
-            return tall != 0 && (placed == desktop.tallWindow || placed == desktop.tallWindowBesideTheOld);
+            const bool sized = placed.width == desktop.tallWindow.width && placed.height == desktop.tallWindow.height;
+            return tall != 0 && (placed == desktop.tallWindow || (desktop.placeVaries && sized));
         },
         5000))
         << "the tall window is at " << rootGeometry(display, findWindowNamed(display, "Tarnive")).x << ","
@@ -138,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         Desktop{"xfwm4", {"xfwm4", "--compositor=off", "--sm-client-disable"}, {}, {160, 0, 1600, 1200}},
         Desktop{"xfwm4_compositing", {"xfwm4", "--compositor=on", "--sm-client-disable"}, {}, {160, 0, 1600, 1200}},
         Desktop{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, {}, {160, 0, 1600, 1200}},
-        Desktop{"fluxbox", {"fluxbox"}, {}, {0, -140, 1600, 1200}, {320, -70, 1600, 1200}},
+        Desktop{"fluxbox", {"fluxbox"}, {}, {0, -140, 1600, 1200}, true},
         Desktop{"icewm", {"icewm"}, {}, {160, -60, 1600, 1200}},
         Desktop{
             "openbox_picom", {"openbox", "--sm-disable"}, {"picom", "--backend", "xrender"}, {160, -60, 1600, 1200}}),
