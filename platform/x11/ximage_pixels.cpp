@@ -74,11 +74,17 @@ void copyRow(const unsigned char* source, int width, int bytes, bool mostSignifi
     }
 }
 
-// One zoomed row: each source pixel's value stored zoom times, the last run cut at the width.
+// One zoomed row: each source pixel's value stored zoom times, the last run cut at the width;
+// runs of one colour (the frame's background) are looked up once.
 void zoomRow(const unsigned char* source, int zoom, int width, int bytes, bool mostSignificantFirst,
              bool storeWords, const Tables& tables, unsigned char* target) {
+    uint32_t value = pixelOf(tables, source);
+    const unsigned char* last = source;
     for (int x = 0; x < width; source += 3) {
-        const uint32_t value = pixelOf(tables, source);
+        if (source[0] != last[0] || source[1] != last[1] || source[2] != last[2]) {
+            value = pixelOf(tables, source);
+            last = source;
+        }
         const int end = x + zoom < width ? x + zoom : width;
         if (storeWords) {
             for (; x < end; ++x, target += 4) {
