@@ -1,6 +1,8 @@
 // The clear and the zoomed, depth-tested pixel transfer of the program's GL subset, in memory.
 #include "platform/common/software_gl.h"
 
+#include "platform/common/software_gl_frame.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -26,14 +28,15 @@ void sizeTarget(Target& target, int width, int height) {
     target.depth = std::vector<float>();
     target.depthUniform = true;
     target.uniformDepth = 1.0f;
+    target.pending = Pending::none;
 }
 
-static unsigned char colourByte(float component) {
+unsigned char colourByte(float component) {
     return static_cast<unsigned char>(std::lround(component * 255.0f));
 }
 
 // Every pixel of the buffer to the colour: one fill when the three bytes agree, as for black.
-static void fillColour(std::vector<unsigned char>& buffer, const unsigned char rgb[3]) {
+void fillColour(std::vector<unsigned char>& buffer, const unsigned char rgb[3]) {
     if (buffer.empty()) {
         return;
     }
@@ -52,6 +55,8 @@ void clear(const State& state, Target& target, unsigned mask) {
     if (mask & GL_COLOR_BUFFER_BIT) {
         const unsigned char rgb[3] = {colourByte(state.clearColor[0]), colourByte(state.clearColor[1]),
                                       colourByte(state.clearColor[2])};
+        // Written over whatever was pending.
+        target.pending = Pending::none;
         fillColour(target.colour, rgb);
     }
     if (mask & GL_DEPTH_BUFFER_BIT) {
@@ -61,7 +66,7 @@ void clear(const State& state, Target& target, unsigned mask) {
     }
 }
 
-static bool depthPasses(unsigned function, float fragment, float stored) {
+bool depthPasses(unsigned function, float fragment, float stored) {
     switch (function) {
         case GL_NEVER: return false;
         case GL_LESS: return fragment < stored;
@@ -186,6 +191,7 @@ bool drawPixels(const State& state, Target& target, int width, int height, unsig
         !(state.zoomY > 0.0f) || pixels == nullptr) {
         return false;
     }
+    materialise(target);
     static ZoomedRow zoomed;
     const unsigned char* bytes = static_cast<const unsigned char*>(pixels);
     const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;

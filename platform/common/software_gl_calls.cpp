@@ -2,6 +2,8 @@
 // bound target.
 #include "platform/common/software_gl_calls.h"
 
+#include "platform/common/software_gl_frame.h"
+
 namespace software_gl_calls {
 
 namespace {
@@ -18,7 +20,7 @@ void blendFunc(GLenum source, GLenum destination) {
 
 void clear(GLbitfield mask) {
     if (boundContext != nullptr && boundTarget != nullptr) {
-        software_gl::clear(boundContext->drawing, *boundTarget, mask);
+        software_gl::clearLazily(boundContext->drawing, *boundTarget, mask);
     }
 }
 
@@ -60,7 +62,7 @@ void drawPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const
     software_gl::State device = boundContext->drawing;
     device.zoomX = device.zoomX * boundScale;
     device.zoomY = device.zoomY * boundScale;
-    software_gl::drawPixels(device, *boundTarget, width, height, format, type, pixels);
+    software_gl::drawPixelsLazily(device, *boundTarget, width, height, format, type, pixels);
 }
 
 void enable(GLenum capability) {

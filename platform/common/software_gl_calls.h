@@ -1,7 +1,8 @@
 // The program's GL names answered in memory, as a table (platform/backend.h's GlCalls), for a
 // desktop backend that presents the pixels itself where the system's GL would draw in software
 // anyway: the state changes are software_gl_context's, the drawing software_gl's, bit for bit the
-// simulated desktop's.
+// simulated desktop's. A clear and one whole-zoom draw over the whole target are kept lazily
+// (software_gl_frame.h): a presenter reads the target through zoomedSource or colourOf.
 #pragma once
 
 #include "platform/backend.h"

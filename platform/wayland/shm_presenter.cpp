@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/common/software_gl_frame.h"
 #include "platform/wayland/shm_pixels.h"
 #include "platform/wayland/wayland_layer.h"
 
@@ -111,7 +112,15 @@ bool attachPixels(WindowRecord& window, const software_gl::Target& target) {
     if (buffer == nullptr) {
         return false;
     }
-    shm_pixels::copyToXrgb(target.colour.data(), target.width, target.height, buffer->pixels, target.width);
+    // A frame kept as its zoomed source (at the device scale) is zoomed straight into the buffer.
+    software_gl::ZoomedSource source;
+    if (software_gl::zoomedSource(target, source)) {
+        shm_pixels::zoomToXrgb(source.rows, source.rowBytes, source.zoom, target.width, target.height, buffer->pixels,
+                               target.width);
+    } else {
+        shm_pixels::copyToXrgb(software_gl::colourOf(target), target.width, target.height, buffer->pixels,
+                               target.width);
+    }
     wl_surface_attach(window.surface, buffer->buffer, 0, 0);
     if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(window.surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
         wl_surface_damage_buffer(window.surface, 0, 0, target.width, target.height);

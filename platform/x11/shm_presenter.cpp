@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "platform/common/software_gl_frame.h"
 #include "platform/x11/pixel_presentation.h"
 #include "platform/x11/ximage_pixels.h"
 
@@ -247,8 +248,16 @@ void preparePixels(const WindowRecord& window, const software_gl::Target& pixels
     }
     FrameImage& frame = presenter->images[presenter->next];
     waitUntilRead(frame);
-    ximage_pixels::copyRows(pixels.colour.data(), pixels.width, pixels.height, presenter->layout, presenter->tables,
-                            reinterpret_cast<unsigned char*>(frame.image->data), frame.image->bytes_per_line);
+    unsigned char* image = reinterpret_cast<unsigned char*>(frame.image->data);
+    // A frame kept as its zoomed source is zoomed straight into the image: one pass over it.
+    software_gl::ZoomedSource source;
+    if (software_gl::zoomedSource(pixels, source)) {
+        ximage_pixels::zoomRows(source.rows, source.rowBytes, source.zoom, pixels.width, pixels.height,
+                                presenter->layout, presenter->tables, image, frame.image->bytes_per_line);
+    } else {
+        ximage_pixels::copyRows(software_gl::colourOf(pixels), pixels.width, pixels.height, presenter->layout,
+                                presenter->tables, image, frame.image->bytes_per_line);
+    }
     presenter->prepared = true;
 }
 

@@ -74,6 +74,30 @@ void copyRow(const unsigned char* source, int width, int bytes, bool mostSignifi
     }
 }
 
+// One zoomed row: each source pixel's value stored zoom times, the last run cut at the width;
+// runs of one colour (the frame's background) are looked up once.
+void zoomRow(const unsigned char* source, int zoom, int width, int bytes, bool mostSignificantFirst,
+             bool storeWords, const Tables& tables, unsigned char* target) {
+    uint32_t value = pixelOf(tables, source);
+    const unsigned char* last = source;
+    for (int x = 0; x < width; source += 3) {
+        if (source[0] != last[0] || source[1] != last[1] || source[2] != last[2]) {
+            value = pixelOf(tables, source);
+            last = source;
+        }
+        const int end = x + zoom < width ? x + zoom : width;
+        if (storeWords) {
+            for (; x < end; ++x, target += 4) {
+                std::memcpy(target, &value, 4);
+            }
+            continue;
+        }
+        for (; x < end; ++x, target += bytes) {
+            storePixel(target, value, bytes, mostSignificantFirst);
+        }
+    }
+}
+
 bool littleEndianHost() {
     const uint32_t one = 1;
     unsigned char first = 0;
@@ -118,6 +142,24 @@ void copyRows(const unsigned char* rgb, int width, int height, const Layout& lay
             continue;
         }
         copyRow(source, width, bytes, layout.mostSignificantFirst, storeWords, tables, target);
+    }
+}
+
+void zoomRows(const unsigned char* source, size_t sourceRowBytes, int zoom, int width, int height,
+              const Layout& layout, const Tables& tables, unsigned char* image, int bytesPerLine) {
+    const int bytes = layout.bitsPerPixel / 8;
+    const bool storeWords = bytes == 4 && !layout.mostSignificantFirst && littleEndianHost();
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytes);
+    for (int row = 0; row < height; ++row) {
+        // GL's rows are bottom-up: image row 0 is frame row height - 1.
+        const int y = height - 1 - row;
+        unsigned char* target = image + static_cast<size_t>(row) * static_cast<size_t>(bytesPerLine);
+        if (row > 0 && (y + 1) / zoom == y / zoom) {
+            std::memcpy(target, target - bytesPerLine, rowBytes);
+            continue;
+        }
+        zoomRow(source + static_cast<size_t>(y / zoom) * sourceRowBytes, zoom, width, bytes,
+                layout.mostSignificantFirst, storeWords, tables, target);
     }
 }
 

@@ -2,6 +2,7 @@
 // connection: the layout is read off the image and the visual by the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ximage_pixels {
@@ -42,5 +43,12 @@ void copyRows(const unsigned char* rgb, int width, int height, const Layout& lay
 // The RGB bytes of width x height pixels, row 0 at the bottom (as GL keeps them), into the image
 // with the top row first, each row bytesPerLine apart. A row that repeats the one above it (a
 // zoomed frame's rows do, scale times) is copied from the image row already written.
+
+void zoomRows(const unsigned char* source, size_t sourceRowBytes, int zoom, int width, int height,
+              const Layout& layout, const Tables& tables, unsigned char* image, int bytesPerLine);
+// A source of RGB rows sourceRowBytes apart, row 0 at the bottom, zoomed by a whole factor into
+// the image's width x height pixels, top row first: pixel (x, y) counted from the bottom is
+// source pixel (x / zoom, y / zoom). The same image as copyRows of the zoomed frame; each source
+// pixel is converted once and each zoomed row written once, then copied.
 
 }  // namespace ximage_pixels

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/software_gl_calls.h"
+#include "platform/common/software_gl_frame.h"
 #include "platform/wayland/device_scale.h"
 #include "platform/wayland/shm_pixels.h"
 
@@ -88,6 +89,66 @@ TEST(SoftwareGlCalls, ThePixelTransferZoomsByTheDeviceScale) {
     software_gl::sizeTarget(target, 7, 1);
     gl.drawPixels(2, 1, GL_RGB, GL_UNSIGNED_BYTE, row);
     EXPECT_EQ(target.colour[0], 0);
+}
+
+// Through the software table at a device scale, a clear and one covering draw at a whole device
+// zoom are kept as the source, and zoomed straight into XRGB words they are the words of the
+// directly drawn frame; a fractional device zoom is drawn directly.
+TEST(ShmPixels, ASourceZoomedIntoTheBufferIsTheDirectlyDrawnFrame) {
+    struct Case {
+        float deviceScale;
+        float zoom;
+        bool kept;
+    };
+    const Case cases[] = {{1, 1, true}, {1, 3, true}, {2, 1, true}, {2, 2, true}, {3, 1, true},
+                          {1.5f, 2, true}, {1.5f, 1, false}, {1.25f, 3, false}};
+    const int width = 9;
+    const int height = 5;
+    const size_t rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> source(rowBytes * height, 0xEE);
+    for (size_t index = 0; index < source.size(); ++index) {
+        if (index % rowBytes < width * 3) {
+            source[index] = static_cast<unsigned char>(index * 29 + 3);
+        }
+    }
+    for (const Case& entry : cases) {
+        const float deviceZoom = entry.zoom * entry.deviceScale;
+        // The window's device size: the zoomed frame, its last pixels cut.
+        const int deviceWidth = static_cast<int>(width * deviceZoom) - 1;
+        const int deviceHeight = static_cast<int>(height * deviceZoom) - 1;
+        software_gl::Context context = software_gl::initialContext();
+        software_gl::Target target;
+        software_gl::sizeTarget(target, deviceWidth, deviceHeight);
+        software_gl_calls::bind(&context, &target, entry.deviceScale);
+        const GlCalls& gl = *software_gl_calls::calls();
+        gl.clearColor(0.2f, 0.4f, 0.6f, 0);
+        gl.enable(GL_DEPTH_TEST);
+        gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.pixelZoom(entry.zoom, entry.zoom);
+        gl.drawPixels(width, height, GL_RGB, GL_UNSIGNED_BYTE, source.data());
+        software_gl_calls::unbind();
+
+        software_gl::Target direct;
+        software_gl::sizeTarget(direct, deviceWidth, deviceHeight);
+        software_gl::State state = context.drawing;
+        software_gl::clear(state, direct, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        state.zoomX = state.zoomY = deviceZoom;
+        software_gl::drawPixels(state, direct, width, height, GL_RGB, GL_UNSIGNED_BYTE, source.data());
+        std::vector<uint32_t> expected(static_cast<size_t>(deviceWidth) * deviceHeight, 0);
+        shm_pixels::copyToXrgb(direct.colour.data(), deviceWidth, deviceHeight, expected.data(), deviceWidth);
+
+        std::vector<uint32_t> words(expected.size(), 0);
+        software_gl::ZoomedSource frame;
+        ASSERT_EQ(software_gl::zoomedSource(target, frame), entry.kept) << entry.deviceScale << " x " << entry.zoom;
+        if (entry.kept) {
+            shm_pixels::zoomToXrgb(frame.rows, frame.rowBytes, frame.zoom, deviceWidth, deviceHeight, words.data(),
+                                   deviceWidth);
+        } else {
+            shm_pixels::copyToXrgb(software_gl::colourOf(target), deviceWidth, deviceHeight, words.data(),
+                                   deviceWidth);
+        }
+        EXPECT_EQ(words, expected) << entry.deviceScale << " x " << entry.zoom;
+    }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 // a reference written pixel by pixel here.
 #include "platform/x11/ximage_pixels.h"
 
+#include <GL/gl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/common/software_gl.h"
+#include "platform/common/software_gl_frame.h"
 
 namespace {
 
@@ -151,6 +157,49 @@ TEST(XImagePixels, OnlyWholeBytePixelsWithThreeContiguousMasksAreWritten) {
     };
     for (const Layout& layout : cases) {
         EXPECT_FALSE(ximage_pixels::supported(layout)) << layout.bitsPerPixel << " " << std::hex << layout.redMask;
+    }
+}
+
+// A source zoomed straight into the image is the image of the frame the pixel transfer draws:
+// every layout, zooms 1 to 5, an image that cuts the last zoomed pixels and one that does not.
+TEST(XImagePixels, ASourceZoomedIntoTheImageIsTheConvertedDrawnFrame) {
+    struct Size {
+        int sourceWidth;
+        int sourceHeight;
+        int cutWidth;  // pixels the image lacks of the zoomed width and height
+        int cutHeight;
+    };
+    const Size sizes[] = {{7, 5, 0, 0}, {9, 4, 2, 1}, {1, 1, 0, 0}};
+    for (const LayoutCase& layoutCase : layoutCases) {
+        ximage_pixels::Tables tables;
+        ximage_pixels::makeTables(layoutCase.layout, tables);
+        for (int zoom = 1; zoom <= 5; ++zoom) {
+            for (const Size& size : sizes) {
+                const int width = std::max(1, size.sourceWidth * zoom - (zoom > 1 ? size.cutWidth : 0));
+                const int height = std::max(1, size.sourceHeight * zoom - (zoom > 1 ? size.cutHeight : 0));
+                const size_t sourceRowBytes = (static_cast<size_t>(size.sourceWidth) * 3 + 3) / 4 * 4;
+                std::vector<unsigned char> source(sourceRowBytes * static_cast<size_t>(size.sourceHeight), 0xEE);
+                for (size_t index = 0; index < source.size(); ++index) {
+                    if (index % sourceRowBytes < static_cast<size_t>(size.sourceWidth) * 3) {
+                        source[index] = static_cast<unsigned char>(index * 37 + 11);
+                    }
+                }
+                software_gl::Target target;
+                software_gl::sizeTarget(target, width, height);
+                software_gl::State state = software_gl::initialState();
+                state.zoomX = static_cast<float>(zoom);
+                state.zoomY = static_cast<float>(zoom);
+                software_gl::clear(state, target, GL_COLOR_BUFFER_BIT);
+                ASSERT_TRUE(software_gl::drawPixels(state, target, size.sourceWidth, size.sourceHeight, GL_RGB,
+                                                    GL_UNSIGNED_BYTE, source.data()));
+                const int bytesPerLine = width * layoutCase.layout.bitsPerPixel / 8 + 4;
+                std::vector<unsigned char> zoomed(static_cast<size_t>(bytesPerLine) * height, 0xA5);
+                ximage_pixels::zoomRows(source.data(), sourceRowBytes, zoom, width, height, layoutCase.layout, tables,
+                                        zoomed.data(), bytesPerLine);
+                EXPECT_EQ(zoomed, converted(target.colour, width, height, layoutCase.layout, bytesPerLine, 0xA5))
+                    << layoutCase.name << " zoom " << zoom << " " << width << "x" << height;
+            }
+        }
     }
 }
 
