@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -157,6 +158,22 @@ const char* renderer() {
     lookUpAll();
     const GLubyte* name = getString(GL_RENDERER);
     return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool softwareRasterizer(const char* rendererName) {
+    return std::strstr(rendererName, "llvmpipe") != nullptr || std::strstr(rendererName, "softpipe") != nullptr ||
+           std::strstr(rendererName, "swrast") != nullptr;
+}
+
+Presenter presenterAsked() {
+    const char* value = std::getenv("TARNIVE_PRESENT");
+    if (value != nullptr && std::strcmp(value, "pixels") == 0) {
+        return Presenter::pixels;
+    }
+    if (value != nullptr && std::strcmp(value, "gl") == 0) {
+        return Presenter::gl;
+    }
+    return Presenter::automatic;
 }
 
 }  // namespace driver_gl

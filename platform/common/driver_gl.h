@@ -22,4 +22,13 @@ void setDeviceScale(float scale);
 const char* renderer();
 // GL_RENDERER of the current context ("" without one).
 
+bool softwareRasterizer(const char* rendererName);
+// Whether the renderer is one of Mesa's software rasterizers (llvmpipe, softpipe, swrast), where
+// the layer's own drawing and plain pixels cost less than the driver's GL.
+
+enum class Presenter { automatic, pixels, gl };
+Presenter presenterAsked();
+// TARNIVE_PRESENT: "pixels" draws in memory and presents plain pixels, "gl" always draws with the
+// driver's GL; anything else leaves it to the renderer.
+
 }  // namespace driver_gl

@@ -47,7 +47,7 @@ struct WindowDrawing {
     software_gl::Target target;  // the software frame, in device pixels
 };
 
-enum class Presenting { automatic, pixels, gl };
+using driver_gl::Presenter;
 
 EGLDisplay eglDisplay = EGL_NO_DISPLAY;
 bool eglTried = false;
@@ -69,18 +69,6 @@ void keepFreedMemoryInTheHeap() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
-// TARNIVE_PRESENT: "pixels" draws in memory and presents through wl_shm, "gl" through EGL always;
-// otherwise the renderer decides.
-Presenting presenting() {
-    const char* value = std::getenv("TARNIVE_PRESENT");
-    if (value != nullptr && std::strcmp(value, "pixels") == 0) {
-        return Presenting::pixels;
-    }
-    if (value != nullptr && std::strcmp(value, "gl") == 0) {
-        return Presenting::gl;
-    }
-    return Presenting::automatic;
-}
 
 bool reachEgl() {
     if (eglTried) {
@@ -174,10 +162,7 @@ bool drawsInSoftware(EGLContext context) {
         return false;
     }
     const char* name = driver_gl::renderer();
-    softwareRenderer = (std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
-                        std::strstr(name, "swrast") != nullptr)
-                           ? 1
-                           : 0;
+    softwareRenderer = driver_gl::softwareRasterizer(name) ? 1 : 0;
     eglMakeCurrent(eglDisplay, draw, read, previous);
     return softwareRenderer == 1;
 }
@@ -414,7 +399,7 @@ int choosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* descriptor
     if (windowOfDeviceContext(deviceContext) == nullptr) {
         return 0;
     }
-    if (presenting() == Presenting::pixels) {
+    if (driver_gl::presenterAsked() == Presenter::pixels) {
         return pixel_formats::choose(descriptor);
     }
     if (!reachEgl()) {
@@ -429,7 +414,7 @@ BOOL setPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
     if (window == nullptr || window->pixelFormat != 0 || format < 1 || format > pixel_formats::count) {
         return FALSE;
     }
-    if (presenting() == Presenting::pixels) {
+    if (driver_gl::presenterAsked() == Presenter::pixels) {
         window->pixelFormat = format;
         return TRUE;
     }
@@ -451,8 +436,8 @@ HGLRC createContext(HDC deviceContext) {
         return nullptr;
     }
     RenderingContext made = {EGL_NO_CONTEXT, nullptr, true, software_gl::initialContext()};
-    const Presenting how = presenting();
-    if (how != Presenting::pixels) {
+    const Presenter how = driver_gl::presenterAsked();
+    if (how != Presenter::pixels) {
         keepFreedMemoryInTheHeap();
         made.config = windowConfigs[window->handle];
         // No version asked: a compatibility context, which has the fixed-function pipeline.
@@ -460,7 +445,7 @@ HGLRC createContext(HDC deviceContext) {
         if (made.context == EGL_NO_CONTEXT) {
             return nullptr;
         }
-        made.software = how == Presenting::automatic && drawsInSoftware(made.context);
+        made.software = how == Presenter::automatic && drawsInSoftware(made.context);
         if (made.software) {
             // The same pixels drawn in memory cost less than through the rasterizer and its copy.
             eglDestroyContext(eglDisplay, made.context);

@@ -65,7 +65,7 @@ struct WindowDrawing {
     software_gl::Target target;
 };
 
-enum class Presenting { automatic, pixels, gl };
+using driver_gl::Presenter;
 
 std::vector<PixelFormat> pixelFormats;
 bool pixelFormatsRead = false;
@@ -170,18 +170,6 @@ bool releaseCurrentContext() {
     return endErrorTrap(firstSerial) && released;
 }
 
-// TARNIVE_PRESENT: "pixels" draws in memory and puts plain pixels, "gl" always draws with GLX;
-// otherwise the renderer decides.
-Presenting presenting() {
-    const char* value = std::getenv("TARNIVE_PRESENT");
-    if (value != nullptr && std::strcmp(value, "pixels") == 0) {
-        return Presenting::pixels;
-    }
-    if (value != nullptr && std::strcmp(value, "gl") == 0) {
-        return Presenting::gl;
-    }
-    return Presenting::automatic;
-}
 
 // Mesa's software rasterizers: llvmpipe, softpipe, swrast. Asked once a connection, of its first
 // context made current on its window for the question; where that cannot be done the driver's GL
@@ -196,10 +184,7 @@ bool drawsInSoftware(const WindowRecord& window, GLXContext context) {
     const unsigned long firstSerial = beginErrorTrap();
     if (glXMakeContextCurrent(display, window.xWindow, window.xWindow, context)) {
         const char* name = driver_gl::renderer();
-        softwareRenderer = (std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
-                            std::strstr(name, "swrast") != nullptr)
-                               ? 1
-                               : 0;
+        softwareRenderer = driver_gl::softwareRasterizer(name) ? 1 : 0;
         glXMakeContextCurrent(display, previous != nullptr ? draw : None, previous != nullptr ? read : None, previous);
     }
     endErrorTrap(firstSerial);
@@ -352,9 +337,9 @@ HGLRC createContext(HDC deviceContext) {
         }
         return nullptr;
     }
-    const Presenting how = presenting();
+    const Presenter how = driver_gl::presenterAsked();
     const bool software =
-        how == Presenting::pixels || (how == Presenting::automatic && drawsInSoftware(*window, context));
+        how == Presenter::pixels || (how == Presenter::automatic && drawsInSoftware(*window, context));
     const HGLRC handle = reinterpret_cast<HGLRC>(nextRenderingContext);
     nextRenderingContext += 0x10;
     renderingContexts[handle] = RenderingContext{context, window->pixelFormat, software, software_gl::initialContext()};
